@@ -1,0 +1,20 @@
+#pragma once
+
+#include "cipher/RandomStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace vellora {
+
+inline constexpr std::size_t MaxBlockSize = 32768;
+
+// Permutes the byte positions of a block and masks every byte with the low byte of a draw.
+// The block holds 1 to MaxBlockSize bytes; input and output are separate buffers of equal size.
+void ScrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+// Makes the same draws as ScrambleBlock and restores the block it received.
+void UnscrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+} // namespace vellora

@@ -1,0 +1,16 @@
+#include "files/SelectionList.h"
+
+#include "files/FolderWalk.h"
+
+namespace vellora {
+
+void SelectionList::AppendDropped(const std::string& path)
+{
+    if (IsFolder(path)) {
+        AddFolderFiles(path, paths);
+    } else {
+        paths.push_back(path);
+    }
+}
+
+} // namespace vellora

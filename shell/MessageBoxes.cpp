@@ -1,0 +1,37 @@
+#include "shell/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace vellora {
+namespace {
+
+MessageBoxes::Handler& CurrentHandler()
+{
+    static MessageBoxes::Handler handler;
+    return handler;
+}
+
+} // namespace
+
+MessageAnswer MessageBoxes::Show(QWidget* parent, const QString& text, MessageIcon icon, MessageButtons buttons)
+{
+    if (const auto& handler = CurrentHandler()) {
+        return handler(text, icon, buttons);
+    }
+    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
+        QCoreApplication::applicationName(), text,
+        buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    const int pressed = box.exec();
+    if (buttons == MessageButtons::Ok) {
+        return MessageAnswer::Ok;
+    }
+    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void MessageBoxes::SetHandler(Handler handler)
+{
+    CurrentHandler() = std::move(handler);
+}
+
+} // namespace vellora
