@@ -26,6 +26,9 @@ std::string EncodeHexText(std::string_view bytes);
 // Skips everything but 0-9 and A-F before each pair; the byte after the text counts as NUL.
 std::string DecodeHexText(std::string_view text);
 
+// The whole text is scrambled as one block after folding the password from seed. Both raise
+// ClipboardTextTooLong for more than MaxClipboardTextBytes plain or decoded bytes; neither tells
+// a wrong password, which decrypts to garbage of the same length.
 std::string EncryptClipboardText(std::string_view plain, std::string_view password, std::uint32_t seed = ClipboardSeed);
 std::string DecryptClipboardText(std::string_view text, std::string_view password, std::uint32_t seed = ClipboardSeed);
 
