@@ -1,0 +1,80 @@
+#pragma once
+
+#include "files/FileJobs.h"
+#include "files/JobSettings.h"
+#include "files/ProgressRelay.h"
+#include "files/SelectionList.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QProgressBar;
+
+namespace vellora {
+
+class FilePasswordDialog;
+class JobBatch;
+class PictureButton;
+
+// The program's one window: seven picture buttons over a progress bar. It owns the state that the
+// file commands share and runs every command inside the failure report of CommandDispatch.
+class MainToolWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // The text of the version-information entry of the context menu; an empty text leaves it out.
+    static QString AboutEntryText();
+
+    explicit MainToolWindow(QString aboutEntry = AboutEntryText());
+    ~MainToolWindow() override;
+
+    void OnCripLock();
+    void OnCripUnlock();
+    void OnFileLock();
+    void OnFileUnlock();
+    void OnDelete();
+    void OnFileOpen();
+    void OnHelp();
+    // Ids 16 to 31 (the low four bits are ignored) open the About box.
+    void OnSysCommand(int commandId);
+    // Replaces the selection with the dropped items, folders walked, then routes the drop point.
+    void OnDropFiles(const std::vector<std::string>& paths, QPoint point);
+    void RouteDrop(QPoint point);
+
+    const SelectionList& Selection() const { return selection; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    using FileJob = std::function<JobResult(const std::string& path, const JobSettings&, ProgressSink&)>;
+    // One step of a batch on currentPath; returns whether the file was overwritten but remains.
+    using BatchStep = std::function<bool(JobBatch& batch)>;
+
+    PictureButton* AddButton(int itemId, const char* pictureName, const char* toolTip, int column,
+        void (MainToolWindow::*command)());
+    void Dispatch(const std::function<void()>& command);
+    // Runs the file-open dialog when nothing is selected; false (after saying so) when still nothing is.
+    bool EnsureSelection();
+    void RunFileCommand(FilePasswordDialog& dialog, const FileJob& job, const QString& completion);
+    void RunBatch(const BatchStep& step, const QString& completion);
+
+    QProgressBar* progressBar;
+    ProgressRelay progress;
+    QIcon appIcon;
+    std::string currentPath;
+    SelectionList selection;
+    JobSettings jobSettings;
+    QString aboutEntry;
+};
+
+} // namespace vellora
