@@ -1,0 +1,152 @@
+#include "cli/CliApplication.h"
+
+#include "cli/ArgumentParser.h"
+#include "cli/BatchRunner.h"
+#include "cli/CliFailure.h"
+#include "cli/ClipTextFilter.h"
+#include "cli/Password.h"
+#include "cli/PasswordSource.h"
+#include "cli/TerminalProgressBar.h"
+#include "cli/TerminalPrompt.h"
+#include "clipboard/ClipboardSeedSetting.h"
+#include "files/JobSettings.h"
+#include "files/SelectionList.h"
+
+#include <iterator>
+#include <memory>
+#include <new>
+
+namespace vellora {
+
+namespace {
+
+constexpr std::string_view NothingSelected = "ファイルが選択されていません";
+constexpr std::string_view ShredQuestion = "選択したファイルの削除を行いますか？(undelete不可)";
+constexpr std::string_view OutOfMemory = "ﾒﾓﾘが不足しています。";
+constexpr std::string_view InternalError = "ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。";
+
+bool AsksConfirmation(CliCommand command)
+{
+    return command == CliCommand::Encrypt || command == CliCommand::ClipEncrypt;
+}
+
+// The job settings of one batch; the password is wiped however the batch ends.
+struct BatchSettings {
+    BatchSettings(const Password& password, bool deleteSource)
+    {
+        settings.password.reserve(password.View().size());
+        settings.password.assign(password.View());
+        settings.deleteSource = deleteSource ? 1 : 0;
+    }
+    BatchSettings(const BatchSettings&) = delete;
+    BatchSettings& operator=(const BatchSettings&) = delete;
+    ~BatchSettings() { settings.WipePassword(); }
+
+    JobSettings settings;
+};
+
+} // namespace
+
+CliApplication::CliApplication(std::istream& input, std::ostream& output, std::ostream& errors, int errorsColumns)
+    : in(input)
+    , out(output)
+    , err(errors)
+    , progressColumns(errorsColumns)
+{
+}
+
+int CliApplication::Run(std::span<const std::string> arguments)
+{
+    try {
+        return RunCommand(ArgumentParser::Parse(arguments));
+    } catch (const CliFailure& failure) {
+        err << failure.what() << std::endl;
+        return failure.exitStatus();
+    } catch (const std::bad_alloc&) {
+        err << OutOfMemory << std::endl;
+    } catch (const std::exception& error) {
+        err << InternalError << " (" << error.what() << ")" << std::endl;
+    }
+    return ExitFailure;
+}
+
+int CliApplication::RunCommand(const CliOptions& options)
+{
+    switch (options.command) {
+    case CliCommand::Help:
+        out << ArgumentParser::HelpText() << std::flush;
+        return ExitSuccess;
+    case CliCommand::Encrypt:
+    case CliCommand::Decrypt:
+        return RunFileJobs(options);
+    case CliCommand::Shred:
+        return RunShred(options);
+    case CliCommand::ClipEncrypt:
+    case CliCommand::ClipDecrypt:
+        return RunClipText(options);
+    }
+    return ExitUsage;
+}
+
+SelectionList CliApplication::SelectionOf(const CliOptions& options)
+{
+    SelectionList selection;
+    for (const std::string& item : options.items) {
+        selection.AppendDropped(item);
+    }
+    if (selection.IsEmpty()) {
+        throw CliFailure(std::string(NothingSelected), ExitUsage);
+    }
+    return selection;
+}
+
+int CliApplication::RunFileJobs(const CliOptions& options)
+{
+    const SelectionList selection = SelectionOf(options);
+    Password password;
+    PasswordSource(options).Read(password, AsksConfirmation(options.command));
+    const BatchSettings batch(password, options.deleteSource);
+    password.Wipe();
+
+    TerminalProgressBar progress(err, progressColumns > 0, progressColumns);
+    BatchRunner runner(out, err, progress);
+    if (options.command == CliCommand::Encrypt) {
+        return runner.Encrypt(selection, batch.settings);
+    }
+    return runner.Decrypt(selection, batch.settings);
+}
+
+int CliApplication::RunShred(const CliOptions& options)
+{
+    const SelectionList selection = SelectionOf(options);
+    if (!options.assumeYes) {
+        const std::unique_ptr<TerminalPrompt> terminal = TerminalPrompt::Open();
+        if (!terminal) {
+            throw CliFailure(
+                "確認を求める端末がありません。確かめずに削除するには --yes を付けてください。", ExitUsage);
+        }
+        if (!terminal->AskYesNo(ShredQuestion)) {
+            return ExitFailure;
+        }
+    }
+    TerminalProgressBar noProgress(err, false, 0);
+    return BatchRunner(out, err, noProgress).Shred(selection);
+}
+
+int CliApplication::RunClipText(const CliOptions& options)
+{
+    Password password;
+    PasswordSource(options).Read(password, AsksConfirmation(options.command));
+    // Read after the password, which --password-fd 0 takes from the first line of this input.
+    const std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    const std::uint32_t seed = LoadClipboardSeed();
+    out << (options.command == CliCommand::ClipEncrypt ? ClipTextFilter::Encrypt(text, password.View(), seed)
+                                                       : ClipTextFilter::Decrypt(text, password.View(), seed))
+        << std::flush;
+    if (!out) {
+        throw CliFailure("標準出力に書き込めません。", ExitFailure);
+    }
+    return ExitSuccess;
+}
+
+} // namespace vellora

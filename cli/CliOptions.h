@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellora {
+
+enum class CliCommand { Help, Encrypt, Decrypt, Shred, ClipEncrypt, ClipDecrypt };
+
+// What one command line asks for.
+struct CliOptions {
+    CliCommand command = CliCommand::Help;
+    std::vector<std::string> items; // files and folders, in command-line order
+    bool deleteSource = false;
+    bool assumeYes = false;
+    std::optional<std::string> passwordFile;
+    std::optional<int> passwordFd;
+};
+
+} // namespace vellora

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+#include "cli/Password.h"
+
+namespace vellora {
+
+// Where the password of one command comes from: the first line of --password-file or of
+// --password-fd, else the terminal. The password is handed on as code page 932 bytes.
+class PasswordSource {
+public:
+    explicit PasswordSource(const CliOptions& cliOptions);
+
+    // Fills the password; on the terminal it is asked twice when confirm is set, and again
+    // while the two differ. Raises CliFailure when no password can be had.
+    void Read(Password& password, bool confirm) const;
+
+    static constexpr int ConfirmationAttempts = 3;
+
+private:
+    void ReadText(Password& text, bool confirm) const;
+    void ReadFromTerminal(Password& text, bool confirm) const;
+
+    const CliOptions& options;
+};
+
+} // namespace vellora

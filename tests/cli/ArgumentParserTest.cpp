@@ -1,0 +1,154 @@
+#include "cli/ArgumentParser.h"
+#include "cli/CliFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vellora {
+namespace {
+
+struct AcceptedCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    CliOptions expected;
+};
+
+CliOptions Options(CliCommand command, std::vector<std::string> items)
+{
+    CliOptions options;
+    options.command = command;
+    options.items = std::move(items);
+    return options;
+}
+
+CliOptions WithDeleteSource(CliOptions options)
+{
+    options.deleteSource = true;
+    return options;
+}
+
+CliOptions WithYes(CliOptions options)
+{
+    options.assumeYes = true;
+    return options;
+}
+
+CliOptions WithFile(CliOptions options, std::string file)
+{
+    options.passwordFile = std::move(file);
+    return options;
+}
+
+CliOptions WithFd(CliOptions options, int fd)
+{
+    options.passwordFd = fd;
+    return options;
+}
+
+class AcceptedArguments : public testing::TestWithParam<AcceptedCase> { };
+
+TEST_P(AcceptedArguments, GiveTheOptions)
+{
+    const CliOptions options = ArgumentParser::Parse(GetParam().arguments);
+    const CliOptions& expected = GetParam().expected;
+    EXPECT_EQ(options.command, expected.command);
+    EXPECT_EQ(options.items, expected.items);
+    EXPECT_EQ(options.deleteSource, expected.deleteSource);
+    EXPECT_EQ(options.assumeYes, expected.assumeYes);
+    EXPECT_EQ(options.passwordFile, expected.passwordFile);
+    EXPECT_EQ(options.passwordFd, expected.passwordFd);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
+    testing::Values(
+        AcceptedCase { "ItemsInOrder", { "encrypt", "b", "a", "c" }, Options(CliCommand::Encrypt, { "b", "a", "c" }) },
+        AcceptedCase { "OptionsBetweenItems", { "encrypt", "a", "--delete-source", "--password-file", "pw", "b" },
+            WithFile(WithDeleteSource(Options(CliCommand::Encrypt, { "a", "b" })), "pw") },
+        AcceptedCase { "ValueAfterEquals", { "decrypt", "--password-file=my pw", "a" },
+            WithFile(Options(CliCommand::Decrypt, { "a" }), "my pw") },
+        AcceptedCase { "DescriptorSeparate", { "decrypt", "--password-fd", "3", "x.VLX" },
+            WithFd(Options(CliCommand::Decrypt, { "x.VLX" }), 3) },
+        AcceptedCase { "DescriptorAfterEquals", { "clip-encrypt", "--password-fd=0" },
+            WithFd(Options(CliCommand::ClipEncrypt, {}), 0) },
+        AcceptedCase { "ClipDecryptAlone", { "clip-decrypt" }, Options(CliCommand::ClipDecrypt, {}) },
+        AcceptedCase { "ShredYesLong", { "shred", "a", "--yes" }, WithYes(Options(CliCommand::Shred, { "a" })) },
+        AcceptedCase { "ShredYesShort", { "shred", "-y", "a" }, WithYes(Options(CliCommand::Shred, { "a" })) },
+        AcceptedCase { "DashDashEndsOptions", { "shred", "--", "--yes", "-p", "--password=x" },
+            Options(CliCommand::Shred, { "--yes", "-p", "--password=x" }) },
+        AcceptedCase { "LoneDashIsAPath", { "encrypt", "-" }, Options(CliCommand::Encrypt, { "-" }) },
+        AcceptedCase { "HelpAlone", { "--help" }, Options(CliCommand::Help, {}) },
+        AcceptedCase { "HelpShort", { "-h" }, Options(CliCommand::Help, {}) },
+        AcceptedCase {
+            "HelpWinsOverMistakes", { "encrypt", "--frobnicate", "--help" }, Options(CliCommand::Help, {}) }),
+    [](const testing::TestParamInfo<AcceptedCase>& caseInfo) { return caseInfo.param.name; });
+
+struct RefusedCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string messagePart;
+};
+
+class RefusedArguments : public testing::TestWithParam<RefusedCase> { };
+
+TEST_P(RefusedArguments, AreBadUsage)
+{
+    try {
+        ArgumentParser::Parse(GetParam().arguments);
+        FAIL() << "accepted";
+    } catch (const CliFailure& failure) {
+        EXPECT_EQ(failure.exitStatus(), ExitUsage);
+        EXPECT_NE(std::string(failure.what()).find(GetParam().messagePart), std::string::npos) << failure.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedArguments,
+    testing::Values(RefusedCase { "NoCommand", {}, "コマンドを指定してください" },
+        RefusedCase { "UnknownCommand", { "lock", "a" }, "不明なコマンドです: lock" },
+        RefusedCase { "OptionBeforeCommand", { "--delete-source", "encrypt", "a" }, "最初の引数はコマンドです" },
+        RefusedCase { "FileCommandWithoutItems", { "decrypt", "--password-fd", "3" }, "ファイルまたはフォルダを指定" },
+        RefusedCase { "ClipCommandWithFile", { "clip-encrypt", "notes.txt" }, "標準入力を読みます" },
+        RefusedCase { "UnknownOption", { "encrypt", "--force", "a" }, "不明なオプションです: --force" },
+        RefusedCase { "YesOnEncrypt", { "encrypt", "--yes", "a" }, "このコマンドでは使えない" },
+        RefusedCase { "DeleteSourceOnShred", { "shred", "--delete-source", "a" }, "このコマンドでは使えない" },
+        RefusedCase { "PasswordFileOnShred", { "shred", "--password-file", "pw", "a" }, "このコマンドでは使えない" },
+        RefusedCase { "ValueOnFlag", { "encrypt", "--delete-source=1", "a" }, "値を取りません" },
+        RefusedCase { "MissingValue", { "encrypt", "a", "--password-file" }, "の後に値がありません" },
+        RefusedCase { "EmptyFileName", { "encrypt", "--password-file=", "a" }, "ファイルを指定してください" },
+        RefusedCase { "TwoSources", { "encrypt", "--password-file", "pw", "--password-fd", "3", "a" }, "どちらか一つ" },
+        RefusedCase { "NegativeDescriptor", { "encrypt", "--password-fd", "-1", "a" }, "ファイル記述子" },
+        RefusedCase { "DescriptorWithText", { "encrypt", "--password-fd=3x", "a" }, "ファイル記述子" },
+        RefusedCase { "EmptyDescriptor", { "encrypt", "--password-fd=", "a" }, "ファイル記述子" },
+        RefusedCase { "HugeDescriptor", { "encrypt", "--password-fd", "99999999999", "a" }, "ファイル記述子" }),
+    [](const testing::TestParamInfo<RefusedCase>& caseInfo) { return caseInfo.param.name; });
+
+// A password on the command line shows in the process list: every form is refused, before
+// anything else is looked at, and the refusal does not repeat the password.
+class PasswordOnCommandLine : public testing::TestWithParam<std::vector<std::string>> { };
+
+TEST_P(PasswordOnCommandLine, IsRefusedWithoutRepeatingIt)
+{
+    try {
+        ArgumentParser::Parse(GetParam());
+        FAIL() << "accepted";
+    } catch (const CliFailure& failure) {
+        const std::string message = failure.what();
+        EXPECT_EQ(failure.exitStatus(), ExitUsage);
+        EXPECT_NE(message.find("プロセスの一覧"), std::string::npos) << message;
+        EXPECT_NE(message.find("--password-file"), std::string::npos) << message;
+        EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, PasswordOnCommandLine,
+    testing::Values(std::vector<std::string> { "encrypt", "--password", "s3cret", "a" },
+        std::vector<std::string> { "encrypt", "--password=s3cret", "a" },
+        std::vector<std::string> { "decrypt", "a", "--passwd=s3cret" },
+        std::vector<std::string> { "clip-decrypt", "--pass", "s3cret" },
+        std::vector<std::string> { "clip-encrypt", "-p", "s3cret" },
+        std::vector<std::string> { "--password=s3cret", "--help" },
+        std::vector<std::string> { "lock", "--pw=s3cret" }));
+
+} // namespace
+} // namespace vellora

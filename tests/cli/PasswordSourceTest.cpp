@@ -1,0 +1,153 @@
+#include "cli/PasswordSource.h"
+#include "cli/CliFailure.h"
+#include "cli/LineReader.h"
+
+#include "../files/FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace vellora {
+namespace {
+
+struct FileLineCase {
+    std::string name;
+    std::string content;
+    std::string password; // code page 932 bytes
+};
+
+class PasswordFile : public testing::TestWithParam<FileLineCase> { };
+
+TEST_P(PasswordFile, GivesItsFirstLineInCodePage932)
+{
+    const test::TemporaryFolder folder;
+    const std::string path = folder / "pw";
+    const std::string& content = GetParam().content;
+    test::WriteBytes(path, { content.begin(), content.end() });
+    CliOptions options;
+    options.passwordFile = path;
+
+    Password password;
+    PasswordSource(options).Read(password, true);
+    EXPECT_EQ(password.View(), GetParam().password);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, PasswordFile,
+    testing::Values(FileLineCase { "Newline", "secret\nsecond line\n", "secret" },
+        FileLineCase { "CarriageReturnNewline", "secret\r\nsecond line\r\n", "secret" },
+        FileLineCase { "NoLineEnding", "secret", "secret" },
+        FileLineCase { "LoneCarriageReturnKept", "sec\rret\n", "sec\rret" },
+        FileLineCase { "TrailingCarriageReturnAtEndKept", "secret\r", "secret\r" },
+        FileLineCase { "SpacesKept", " se cret \n", " se cret " }, FileLineCase { "EmptyFile", "", "" },
+        FileLineCase { "EmptyFirstLine", "\nsecret\n", "" },
+        // パス in code page 932, and half-width katakana as single bytes.
+        FileLineCase { "Japanese", "パス\n", "\x83\x70\x83\x58" },
+        FileLineCase { "HalfWidthKatakana", "ｶﾅ\n", "\xB6\xC5" }),
+    [](const testing::TestParamInfo<FileLineCase>& caseInfo) { return caseInfo.param.name; });
+
+int ExitStatusOfRead(const CliOptions& options, std::string& message)
+{
+    try {
+        Password password;
+        PasswordSource(options).Read(password, false);
+    } catch (const CliFailure& failure) {
+        message = failure.what();
+        return failure.exitStatus();
+    }
+    return ExitSuccess;
+}
+
+TEST(PasswordSource, RefusesAPasswordThatCodePage932CannotHold)
+{
+    const test::TemporaryFolder folder;
+    const std::string path = folder / "pw";
+    const std::string emoji = "key\xF0\x9F\x94\x91\n";
+    test::WriteBytes(path, { emoji.begin(), emoji.end() });
+    CliOptions options;
+    options.passwordFile = path;
+    std::string message;
+    EXPECT_EQ(ExitStatusOfRead(options, message), ExitUsage);
+    EXPECT_NE(message.find("コードページ 932"), std::string::npos) << message;
+}
+
+TEST(PasswordSource, ReportsAnUnreadableFileWithTheFileErrorText)
+{
+    const test::TemporaryFolder folder;
+    CliOptions options;
+    std::string message;
+
+    options.passwordFile = folder / "missing";
+    EXPECT_EQ(ExitStatusOfRead(options, message), ExitUsage);
+    EXPECT_NE(message.find(folder / "missing" + " が見つかりません。"), std::string::npos) << message;
+
+    // A folder opens but cannot be read.
+    options.passwordFile = folder.Path();
+    EXPECT_EQ(ExitStatusOfRead(options, message), ExitUsage);
+    EXPECT_NE(message.find(folder.Path()), std::string::npos) << message;
+}
+
+TEST(PasswordSource, TakesOnlyTheFirstLineFromADescriptor)
+{
+    std::array<int, 2> ends {};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    const std::string data = "first\r\nthe text that follows\n";
+    ASSERT_EQ(write(ends[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    close(ends[1]);
+    CliOptions options;
+    options.passwordFd = ends[0];
+
+    Password password;
+    PasswordSource(options).Read(password, true);
+    EXPECT_EQ(password.View(), "first");
+    // What follows the line is left for the next reader (clip commands share standard input).
+    Password rest;
+    EXPECT_TRUE(ReadFirstLine(ends[0], rest));
+    EXPECT_EQ(rest.View(), "the text that follows");
+    close(ends[0]);
+}
+
+TEST(PasswordSource, ReportsADescriptorThatIsNotOpen)
+{
+    const int closed = open("/dev/null", O_RDONLY);
+    close(closed);
+    CliOptions options;
+    options.passwordFd = closed;
+    std::string message;
+    EXPECT_EQ(ExitStatusOfRead(options, message), ExitUsage);
+    EXPECT_NE(message.find("--password-fd " + std::to_string(closed)), std::string::npos) << message;
+}
+
+TEST(LineReader, TellsAnInputThatEndsBeforeItsFirstByte)
+{
+    std::array<int, 2> ends {};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    ASSERT_EQ(write(ends[1], "\n", 1), 1);
+    close(ends[1]);
+    Password line;
+    EXPECT_TRUE(ReadFirstLine(ends[0], line)) << "an empty line is a line";
+    EXPECT_EQ(line.View(), "");
+    EXPECT_FALSE(ReadFirstLine(ends[0], line)) << "the end of the input is none";
+    close(ends[0]);
+}
+
+TEST(Password, WipesTheWholeBufferOfEarlierLongerContents)
+{
+    const std::string earlier = "a rather long password that filled the buffer";
+    Password password;
+    password.Assign(earlier);
+    const char* buffer = password.View().data();
+    password.Assign("short");
+    EXPECT_EQ(password.View(), "short");
+    password.Wipe();
+    EXPECT_EQ(password.View(), "");
+    // Same buffer (the capacity was kept), and none of the old bytes are left in it.
+    ASSERT_EQ(password.View().data(), buffer);
+    EXPECT_EQ(std::string(buffer, earlier.size()), std::string(earlier.size(), '\0'));
+}
+
+} // namespace
+} // namespace vellora
