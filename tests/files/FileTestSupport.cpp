@@ -10,7 +10,9 @@
 #include <iterator>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +45,13 @@ TemporaryFolder::~TemporaryFolder()
 
 std::vector<std::string> TemporaryFolder::Names() const
 {
+    return FolderNames(path);
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -86,13 +93,54 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &status) == 0;
 }
 
+int BindSocket(const std::string& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return -1;
+    }
+    path.copy(address.sun_path, path.size());
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listening >= 0 && bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(listening);
+        return -1;
+    }
+    return listening;
+}
+
 unsigned UnprivilegedUser()
 {
     const passwd* entry = getpwnam("nobody");
     return entry ? entry->pw_uid : 65534u;
 }
 
+ScopedWriteCall::ScopedWriteCall(PosixFile::WriteCall call)
+{
+    PosixFile::SetWriteCall(std::move(call));
+}
+
+ScopedWriteCall::~ScopedWriteCall()
+{
+    PosixFile::SetWriteCall({});
+}
+
 ChildResult RunUnprivileged(const std::function<std::string()>& body)
+{
+    return RunInChild([&] {
+        if (geteuid() == 0) {
+            const passwd* entry = getpwnam("nobody");
+            const gid_t group = entry ? entry->pw_gid : 65534u;
+            if (setgroups(0, nullptr) != 0 || setresgid(group, group, group) != 0
+                || setresuid(UnprivilegedUser(), UnprivilegedUser(), UnprivilegedUser()) != 0) {
+                throw std::runtime_error("cannot drop privileges");
+            }
+        }
+        return body();
+    });
+}
+
+ChildResult RunInChild(const std::function<std::string()>& body)
 {
     int channel[2];
     if (pipe(channel) != 0) {
@@ -103,14 +151,6 @@ ChildResult RunUnprivileged(const std::function<std::string()>& body)
         close(channel[0]);
         std::string output;
         try {
-            if (geteuid() == 0) {
-                const passwd* entry = getpwnam("nobody");
-                const gid_t group = entry ? entry->pw_gid : 65534u;
-                if (setgroups(0, nullptr) != 0 || setresgid(group, group, group) != 0
-                    || setresuid(UnprivilegedUser(), UnprivilegedUser(), UnprivilegedUser()) != 0) {
-                    throw std::runtime_error("cannot drop privileges");
-                }
-            }
             output = body();
         } catch (const std::exception& error) {
             output = std::string("threw: ") + error.what();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/PosixFile.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,19 +28,33 @@ private:
     std::string path;
 };
 
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // Bytes that vary from one position to the next, so that a permuted block shows.
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t seed = 1);
 bool Exists(const std::string& path);
+// A listening socket bound at the path; -1 when it cannot be made.
+int BindSocket(const std::string& path);
+
+// Puts a test's stand-in for the write system call in place for its lifetime.
+class ScopedWriteCall {
+public:
+    explicit ScopedWriteCall(PosixFile::WriteCall call);
+    ~ScopedWriteCall();
+    ScopedWriteCall(const ScopedWriteCall&) = delete;
+    ScopedWriteCall& operator=(const ScopedWriteCall&) = delete;
+};
 
 struct ChildResult {
     bool exitedNormally = false;
     std::string output;
 };
 
-// Runs the body in a forked child, as the user nobody when this process is root, so that file
-// permissions hold; returns what the body returned, or the text of what it threw.
+// Runs the body in a forked child; returns what the body returned, or the text of what it threw.
+ChildResult RunInChild(const std::function<std::string()>& body);
+// The same as the user nobody when this process is root, so that file permissions hold.
 ChildResult RunUnprivileged(const std::function<std::string()>& body);
 // The user the child of RunUnprivileged runs as.
 unsigned UnprivilegedUser();

@@ -1,0 +1,229 @@
+#include "files/PosixFile.h"
+
+#include "files/FileError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
+
+namespace vellora {
+namespace {
+
+PosixFile::WriteCall& WriteCallOverride()
+{
+    static PosixFile::WriteCall call;
+    return call;
+}
+
+int OpenFlags(PosixFile::Access access, PosixFile::Links links)
+{
+    const int accessFlags = access == PosixFile::Access::Read ? O_RDONLY
+        : access == PosixFile::Access::Write                  ? O_WRONLY
+                                                              : O_RDWR;
+    // Non-blocking so that opening a FIFO does not wait for a writer before it can be refused.
+    const int flags = accessFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    return links == PosixFile::Links::Refuse ? flags | O_NOFOLLOW : flags;
+}
+
+void RefuseUnlessRegular(const struct stat& status, const std::string& path)
+{
+    if (!S_ISREG(status.st_mode)) {
+        throw FileError(FileErrorCause::AccessDenied, S_ISDIR(status.st_mode) ? EISDIR : EINVAL, path);
+    }
+}
+
+} // namespace
+
+PosixFile::PosixFile(int openDescriptor, std::string pathOnDisk, std::string pathReported)
+    : descriptor(openDescriptor)
+    , diskPath(std::move(pathOnDisk))
+    , reportPath(std::move(pathReported))
+{
+}
+
+PosixFile PosixFile::OpenExisting(const std::string& path, Access access, Links links)
+{
+    // Looked at before opening, so that no device or FIFO is opened at all.
+    struct stat before { };
+    if ((links == Links::Follow ? stat(path.c_str(), &before) : lstat(path.c_str(), &before)) != 0) {
+        throw FileError::FromErrno(errno, path);
+    }
+    RefuseUnlessRegular(before, path);
+    int opened = -1;
+    do {
+        opened = open(path.c_str(), OpenFlags(access, links));
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) {
+        throw FileError::FromErrno(errno, path);
+    }
+    PosixFile file(opened, path, path);
+    // The path may have been replaced between the look and the opening.
+    RefuseUnlessRegular(file.Status(), path);
+    if (flock(opened, LOCK_EX | LOCK_NB) != 0) {
+        file.Fail(errno);
+    }
+    if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
+        file.Fail(errno);
+    }
+    return file;
+}
+
+PosixFile PosixFile::CreateUnique(const std::string& folder, const std::string& reportPath)
+{
+    // A short hidden name fits wherever the final name fits, and folder walks pass it over.
+    std::string pattern = folder + "/.vellora-XXXXXX";
+    const int created = mkostemp(pattern.data(), O_CLOEXEC);
+    if (created < 0) {
+        throw FileError::FromErrno(errno, reportPath);
+    }
+    return PosixFile(created, pattern, reportPath);
+}
+
+PosixFile::PosixFile(PosixFile&& other) noexcept
+    : descriptor(std::exchange(other.descriptor, -1))
+    , diskPath(std::move(other.diskPath))
+    , reportPath(std::move(other.reportPath))
+{
+}
+
+PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
+{
+    if (this != &other) {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
+        descriptor = std::exchange(other.descriptor, -1);
+        diskPath = std::move(other.diskPath);
+        reportPath = std::move(other.reportPath);
+    }
+    return *this;
+}
+
+PosixFile::~PosixFile()
+{
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+}
+
+std::size_t PosixFile::Read(std::span<std::uint8_t> buffer)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t count = read(descriptor, buffer.data() + done, buffer.size() - done);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
+void PosixFile::Write(std::span<const std::uint8_t> data)
+{
+    const WriteCall& call = WriteCallOverride();
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const std::uint8_t* from = data.data() + done;
+        const std::size_t left = data.size() - done;
+        const ssize_t count = call ? call(descriptor, from, left) : write(descriptor, from, left);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        // A write that places nothing at all can only mean there is no room.
+        if (count == 0) {
+            Fail(ENOSPC);
+        }
+        done += static_cast<std::size_t>(count);
+    }
+}
+
+struct stat PosixFile::Status() const
+{
+    struct stat status { };
+    if (fstat(descriptor, &status) != 0) {
+        Fail(errno);
+    }
+    return status;
+}
+
+void PosixFile::SetPermissions(mode_t mode)
+{
+    if (fchmod(descriptor, mode) != 0) {
+        Fail(errno);
+    }
+}
+
+void PosixFile::SetTimes(const struct stat& times)
+{
+    const timespec both[2] = { times.st_atim, times.st_mtim };
+    if (futimens(descriptor, both) != 0) {
+        Fail(errno);
+    }
+}
+
+void PosixFile::Sync()
+{
+    int result = 0;
+    do {
+        result = fsync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        Fail(errno);
+    }
+}
+
+void PosixFile::Close()
+{
+    // The descriptor is gone after close, whatever it reports.
+    const int closing = std::exchange(descriptor, -1);
+    if (close(closing) != 0 && errno != EINTR) {
+        Fail(errno);
+    }
+}
+
+void PosixFile::SetWriteCall(WriteCall call)
+{
+    WriteCallOverride() = std::move(call);
+}
+
+void PosixFile::Fail(int errorCode) const
+{
+    throw FileError::FromErrno(errorCode, reportPath);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void PosixFile::SyncFolder(const std::string& folder, const std::string& reportPath)
+{
+    const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) {
+        throw FileError::FromErrno(errno, reportPath);
+    }
+    PosixFile file(opened, folder, reportPath);
+    // Some file systems cannot sync a folder and say so with EINVAL; their entries are as safe as they get.
+    if (fsync(opened) != 0 && errno != EINVAL) {
+        file.Fail(errno);
+    }
+    file.Close();
+}
+
+} // namespace vellora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace vellora {
+
+// One open regular file. Every failure raises FileError naming the file as the user knows it.
+class PosixFile {
+public:
+    enum class Access { Read, Write, ReadWrite };
+    enum class Links { Follow, Refuse };
+
+    // Opens an existing regular file and holds it against other openers of this program with an
+    // exclusive lock; a file another opener holds gives a sharing violation. Folders, FIFOs,
+    // devices and sockets are refused without waiting on them.
+    static PosixFile OpenExisting(const std::string& path, Access access, Links links);
+
+    // Creates a new, empty file under a unique name in the folder, readable and writable by its
+    // owner only; failures name reportPath.
+    static PosixFile CreateUnique(const std::string& folder, const std::string& reportPath);
+
+    PosixFile(PosixFile&& other) noexcept;
+    PosixFile& operator=(PosixFile&& other) noexcept;
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+    ~PosixFile();
+
+    // Fills the buffer; fewer bytes only at the end of the file. Returns the count read.
+    std::size_t Read(std::span<std::uint8_t> buffer);
+    // Writes every byte or raises; a write that cannot place all its bytes is disk full.
+    void Write(std::span<const std::uint8_t> data);
+
+    struct stat Status() const;
+    void SetPermissions(mode_t mode);
+    // The last-access and last-write times of the given status, to the nanosecond.
+    void SetTimes(const struct stat& times);
+    void Sync();
+    void Close();
+
+    // The name the file has on disk.
+    const std::string& DiskPath() const { return diskPath; }
+
+    // Stands in for the write system call of every file of this layer, so that a test can cut
+    // writes short, fail them or count them; an empty function restores the system call.
+    using WriteCall = std::function<ssize_t(int descriptor, const void* data, std::size_t count)>;
+    static void SetWriteCall(WriteCall call);
+
+    // Flushes a folder's entries to the disk, so that a rename or removal in it survives a crash.
+    static void SyncFolder(const std::string& folder, const std::string& reportPath);
+
+private:
+    PosixFile(int descriptor, std::string diskPath, std::string reportPath);
+    [[noreturn]] void Fail(int errorCode) const;
+
+    int descriptor = -1;
+    std::string diskPath;
+    std::string reportPath;
+};
+
+// The folder a path lies in, as a path to open; "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+} // namespace vellora

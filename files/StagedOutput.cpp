@@ -1,0 +1,69 @@
+#include "files/StagedOutput.h"
+
+#include "files/FileError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
+
+namespace vellora {
+namespace {
+
+// Holds an existing file under the final name, as a job that emptied it in place would have.
+std::optional<PosixFile> HoldReplaced(const std::string& finalPath, const struct stat& source)
+{
+    struct stat target { };
+    if (stat(finalPath.c_str(), &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+        throw FileError(FileErrorCause::SharingViolation, 0, finalPath);
+    }
+    struct stat entry { };
+    if (lstat(finalPath.c_str(), &entry) != 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        throw FileError::FromErrno(errno, finalPath);
+    }
+    // A link is replaced by the rename; what it points to is never written.
+    if (S_ISLNK(entry.st_mode)) {
+        return std::nullopt;
+    }
+    return PosixFile::OpenExisting(finalPath, PosixFile::Access::Read, PosixFile::Links::Refuse);
+}
+
+} // namespace
+
+StagedOutput::StagedOutput(std::string path, const struct stat& source)
+    : finalPath(std::move(path))
+    , replaced(HoldReplaced(this->finalPath, source))
+    , file(PosixFile::CreateUnique(FolderOf(this->finalPath), this->finalPath))
+{
+    try {
+        file.SetPermissions(source.st_mode & 0777);
+    } catch (...) {
+        unlink(file.DiskPath().c_str());
+        throw;
+    }
+}
+
+StagedOutput::~StagedOutput()
+{
+    if (!committed) {
+        unlink(file.DiskPath().c_str());
+    }
+}
+
+void StagedOutput::Commit(const struct stat& times)
+{
+    file.SetTimes(times);
+    file.Sync();
+    file.Close();
+    if (rename(file.DiskPath().c_str(), finalPath.c_str()) != 0) {
+        throw FileError::FromErrno(errno, finalPath);
+    }
+    committed = true;
+    replaced.reset();
+    PosixFile::SyncFolder(FolderOf(finalPath), finalPath);
+}
+
+} // namespace vellora

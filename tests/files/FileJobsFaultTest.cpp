@@ -1,0 +1,205 @@
+#include "files/FileJobs.h"
+
+#include "files/FileError.h"
+
+#include "FileJobsFixture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellora {
+namespace {
+
+using test::Bytes;
+using test::Password;
+
+// "cause path" of the error a job raised in a child, or what the job returned.
+std::string Outcome(const std::function<JobResult()>& job)
+{
+    try {
+        const JobResult result = job();
+        return result.sourceRemains ? "completed, source remains" : "completed";
+    } catch (const FileError& error) {
+        return std::to_string(static_cast<int>(error.cause())) + " " + error.path();
+    }
+}
+
+std::string ErrorText(FileErrorCause cause, const std::string& path)
+{
+    return std::to_string(static_cast<int>(cause)) + " " + path;
+}
+
+struct WriteFault {
+    const char* name;
+    std::size_t bytesPlaced; // the writes place this many bytes, then fail
+    int errorCode; // 0: the failing write places nothing and reports no error
+    FileErrorCause cause;
+};
+
+void PrintTo(const WriteFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+class WriteFaultTest : public test::JobFixture, public ::testing::WithParamInterface<WriteFault> {
+protected:
+    // Writes place bytes until the budget is spent, the last one cut short, then fail.
+    test::ScopedWriteCall FailingWrites()
+    {
+        return test::ScopedWriteCall([this](int descriptor, const void* data, std::size_t count) -> ssize_t {
+            if (budget == 0) {
+                errno = GetParam().errorCode;
+                return GetParam().errorCode == 0 ? 0 : -1;
+            }
+            const std::size_t placed = std::min(count, budget);
+            budget -= placed;
+            return write(descriptor, data, placed);
+        });
+    }
+
+    std::size_t budget = GetParam().bytesPlaced;
+};
+
+TEST_P(WriteFaultTest, FailedWriteLeavesSourceAndExistingOutputAsTheyWere)
+{
+    const std::string plain = folder / "doc.txt";
+    const Bytes content = test::PatternBytes(10000);
+    test::WriteBytes(plain, content);
+    Encrypt(plain);
+    const Bytes encrypted = test::ReadBytes(plain + ".VLX");
+    const Bytes oldOutput(300, 0x55);
+
+    struct Direction {
+        std::string source;
+        std::string output;
+        bool encrypting;
+    };
+    for (const Direction& direction :
+        { Direction { plain, plain + ".VLX", true }, Direction { plain + ".VLX", plain, false } }) {
+        const Bytes sourceBytes = test::ReadBytes(direction.source);
+        test::WriteBytes(direction.output, oldOutput);
+        sink.events.clear();
+        budget = GetParam().bytesPlaced;
+        FileError error = [&] {
+            const test::ScopedWriteCall failing = FailingWrites();
+            return ErrorOf([&] {
+                direction.encrypting ? Encrypt(direction.source, Password, 1) : Decrypt(direction.source, Password, 1);
+            });
+        }();
+        EXPECT_EQ(error.cause(), GetParam().cause);
+        EXPECT_EQ(error.path(), direction.output);
+        EXPECT_EQ(test::ReadBytes(direction.source), sourceBytes);
+        EXPECT_EQ(test::ReadBytes(direction.output), oldOutput);
+        EXPECT_EQ(folder.Names(), (std::vector<std::string> { "doc.txt", "doc.txt.VLX" }));
+        EXPECT_TRUE(sink.events.empty() || sink.events.back() != "at 1");
+        test::WriteBytes(direction.output, direction.encrypting ? encrypted : content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest,
+    ::testing::Values(WriteFault { "HeadRefused", 0, ENOSPC, FileErrorCause::DiskFull },
+        WriteFault { "HeadCutShort", 3, ENOSPC, FileErrorCause::DiskFull },
+        WriteFault { "BodyHardwareError", 5000, EIO, FileErrorCause::HardwareIo },
+        WriteFault { "LastBlockCutShort", 9999, EFBIG, FileErrorCause::DiskFull },
+        WriteFault { "NothingPlaced", 4096, 0, FileErrorCause::DiskFull }),
+    [](const ::testing::TestParamInfo<WriteFault>& fault) { return std::string(fault.param.name); });
+
+class JobFaultTest : public test::JobFixture { };
+
+TEST_F(JobFaultTest, FileSizeLimitIsDiskFullAndLeavesEverythingAsItWas)
+{
+    const std::string plain = folder / "big";
+    const Bytes content = test::PatternBytes(50000);
+    test::WriteBytes(plain, content);
+    const Bytes oldOutput(100, 1);
+    test::WriteBytes(plain + ".VLX", oldOutput);
+
+    const test::ChildResult result = test::RunInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 20000, 20000 };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return Outcome([&] { return Encrypt(plain, Password, 1); });
+    });
+    ASSERT_TRUE(result.exitedNormally);
+    EXPECT_EQ(result.output, ErrorText(FileErrorCause::DiskFull, plain + ".VLX"));
+    EXPECT_EQ(test::ReadBytes(plain), content);
+    EXPECT_EQ(test::ReadBytes(plain + ".VLX"), oldOutput);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "big", "big.VLX" }));
+}
+
+TEST_F(JobFaultTest, ReadOnlyFolderRefusesTheOutput)
+{
+    ASSERT_EQ(mkdir((folder / "ro").c_str(), 0755), 0);
+    const std::string plain = folder / "ro/file";
+    const Bytes content = test::PatternBytes(2000);
+    test::WriteBytes(plain, content);
+    ASSERT_EQ(chmod((folder / "ro").c_str(), 0555), 0);
+
+    const test::ChildResult result
+        = test::RunUnprivileged([&] { return Outcome([&] { return Encrypt(plain, Password, 1); }); });
+    ASSERT_TRUE(result.exitedNormally);
+    EXPECT_EQ(result.output, ErrorText(FileErrorCause::AccessDenied, plain + ".VLX"));
+    EXPECT_EQ(test::ReadBytes(plain), content);
+    EXPECT_EQ(test::FolderNames(folder / "ro"), (std::vector<std::string> { "file" }));
+}
+
+TEST_F(JobFaultTest, SourceThatCannotBeRemovedIsReportedAsRemaining)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs a file that this user may write but not remove: a sticky folder and a second user";
+    }
+    // In a sticky folder only a file's owner removes it; the unprivileged job may still write it.
+    ASSERT_EQ(mkdir((folder / "shared").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((folder / "shared").c_str(), 01777), 0);
+    const std::string plain = folder / "shared/file";
+    const Bytes content = test::PatternBytes(6000);
+    test::WriteBytes(plain, content);
+    ASSERT_EQ(chmod(plain.c_str(), 0666), 0);
+
+    const test::ChildResult result
+        = test::RunUnprivileged([&] { return Outcome([&] { return Encrypt(plain, Password, 1); }); });
+    ASSERT_TRUE(result.exitedNormally);
+    EXPECT_EQ(result.output, "completed, source remains");
+    EXPECT_EQ(test::ReadBytes(plain), Bytes(content.size(), 0xFE));
+    Decrypt(plain + ".VLX");
+    EXPECT_EQ(test::ReadBytes(plain), content);
+}
+
+TEST_F(JobFaultTest, SourceIsShreddedOnlyOnceTheOutputIsInPlace)
+{
+    const std::string plain = folder / "s";
+    const Bytes content = test::PatternBytes(9000);
+    test::WriteBytes(plain, content);
+    struct stat source { };
+    ASSERT_EQ(stat(plain.c_str(), &source), 0);
+
+    std::vector<std::string> namesAtFirstShredWrite;
+    off_t outputSizeThen = -1;
+    JobResult result;
+    {
+        const test::ScopedWriteCall watching([&](int descriptor, const void* data, std::size_t count) {
+            struct stat target { };
+            if (namesAtFirstShredWrite.empty() && fstat(descriptor, &target) == 0 && target.st_ino == source.st_ino) {
+                namesAtFirstShredWrite = folder.Names();
+                struct stat output { };
+                outputSizeThen = stat((plain + ".VLX").c_str(), &output) == 0 ? output.st_size : -1;
+            }
+            return write(descriptor, data, count);
+        });
+        result = Encrypt(plain, Password, 1);
+    }
+    EXPECT_EQ(namesAtFirstShredWrite, (std::vector<std::string> { "s", "s.VLX" }));
+    EXPECT_EQ(outputSizeThen, 9006);
+    EXPECT_FALSE(result.sourceRemains);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "s.VLX" }));
+    Decrypt(plain + ".VLX");
+    EXPECT_EQ(test::ReadBytes(plain), content);
+}
+
+} // namespace
+} // namespace vellora
