@@ -18,9 +18,9 @@ class QProgressBar;
 
 namespace vellora {
 
+class DialogTemplate;
 class FilePasswordDialog;
 class JobBatch;
-class PictureButton;
 
 // The program's one window: seven picture buttons over a progress bar. It owns the state that the
 // file commands share and runs every command inside the failure report of CommandDispatch.
@@ -31,7 +31,7 @@ public:
     // The text of the version-information entry of the context menu; an empty text leaves it out.
     static QString AboutEntryText();
 
-    explicit MainToolWindow(QString aboutEntry = AboutEntryText());
+    explicit MainToolWindow(QString versionEntry = AboutEntryText());
     ~MainToolWindow() override;
 
     void OnCripLock();
@@ -56,16 +56,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    using FileJob = std::function<JobResult(const std::string& path, const JobSettings&, ProgressSink&)>;
+    using FileJob = JobResult (*)(const std::string&, const JobSettings&, ProgressSink&, const LocalSecondsSource&);
     // One step of a batch on currentPath; returns whether the file was overwritten but remains.
     using BatchStep = std::function<bool(JobBatch& batch)>;
 
-    PictureButton* AddButton(int itemId, const char* pictureName, const char* toolTip, int column,
+    // The button's template x (dialog units) gives its place in the row.
+    void AddButton(DialogTemplate& layout, int itemId, const char* pictureName, const char* toolTip, int x,
         void (MainToolWindow::*command)());
     void Dispatch(const std::function<void()>& command);
     // Runs the file-open dialog when nothing is selected; false (after saying so) when still nothing is.
     bool EnsureSelection();
-    void RunFileCommand(FilePasswordDialog& dialog, const FileJob& job, const QString& completion);
+    void RunFileCommand(FilePasswordDialog& dialog, FileJob job, const QString& completion);
     void RunBatch(const BatchStep& step, const QString& completion);
 
     QProgressBar* progressBar;

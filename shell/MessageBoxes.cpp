@@ -1,22 +1,15 @@
 #include "shell/MessageBoxes.h"
 
+#include "shell/SeamHandler.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
 namespace vellora {
-namespace {
-
-MessageBoxes::Handler& CurrentHandler()
-{
-    static MessageBoxes::Handler handler;
-    return handler;
-}
-
-} // namespace
 
 MessageAnswer MessageBoxes::Show(QWidget* parent, const QString& text, MessageIcon icon, MessageButtons buttons)
 {
-    if (const auto& handler = CurrentHandler()) {
+    if (const auto& handler = SeamHandler<MessageBoxes::Handler>()) {
         return handler(text, icon, buttons);
     }
     QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
@@ -31,7 +24,7 @@ MessageAnswer MessageBoxes::Show(QWidget* parent, const QString& text, MessageIc
 
 void MessageBoxes::SetHandler(Handler handler)
 {
-    CurrentHandler() = std::move(handler);
+    SeamHandler<MessageBoxes::Handler>() = std::move(handler);
 }
 
 } // namespace vellora

@@ -1,0 +1,68 @@
+#include "files/FilePasswordDialog.h"
+
+#include "cipher/CodePage932.h"
+#include "shell/MessageBoxes.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace vellora {
+
+FilePasswordDialog::FilePasswordDialog(QWidget* parent)
+    : QDialog(parent)
+    , pathListView(new QListWidget)
+    , passwordEdit(NewPasswordEdit())
+    , deleteSourceBox(new QCheckBox(QStringLiteral("元ファイルの削除")))
+    , okButton(new QPushButton(QStringLiteral("OK")))
+    , cancelButton(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ")))
+{
+    pathListView->setViewMode(QListView::ListMode);
+    pathListView->setFlow(QListView::TopToBottom);
+    pathListView->setWrapping(true);
+    pathListView->setResizeMode(QListView::Adjust);
+    pathListView->setFrameShadow(QFrame::Sunken);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+FilePasswordDialog::~FilePasswordDialog()
+{
+    std::fill(password.begin(), password.end(), '\0');
+}
+
+void FilePasswordDialog::SetPaths(const SelectionList& selection)
+{
+    for (const std::string& path : selection) {
+        pathListView->addItem(QFile::decodeName(QByteArray::fromStdString(path)));
+    }
+}
+
+void FilePasswordDialog::accept()
+{
+    try {
+        std::string converted = ToCodePage932(passwordEdit->text().toStdString());
+        std::fill(password.begin(), password.end(), '\0');
+        password = std::move(converted);
+    } catch (const CodePage932Error& error) {
+        MessageBoxes::Show(this, QString::fromUtf8(error.what()));
+        passwordEdit->setFocus();
+        return;
+    }
+    deleteSource = deleteSourceBox->isChecked() ? 1 : 0;
+    QDialog::accept();
+}
+
+QLineEdit* FilePasswordDialog::NewPasswordEdit()
+{
+    auto* edit = new QLineEdit;
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+} // namespace vellora

@@ -1,0 +1,26 @@
+#include "shell/AboutDialog.h"
+
+#include "shell/DialogTemplate.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vellora {
+
+AboutDialog::AboutDialog(const QIcon& icon, QWidget* parent)
+    : QDialog(parent)
+{
+    DialogTemplate layout(*this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 Vellora"), 217, 55);
+    auto* picture = layout.Add(0, 11, 17, 18, 20, new QLabel);
+    picture->setPixmap(icon.pixmap(32, 32));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* version = layout.Add(0, 40, 10, 119, 8, new QLabel(QStringLiteral("Vellora Version 2.50")));
+    version->setTextFormat(Qt::PlainText);
+    auto* ok = layout.Add(1, 178, 7, 32, 14, new QPushButton(QStringLiteral("OK")));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok->setFocus();
+}
+
+} // namespace vellora

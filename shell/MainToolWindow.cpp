@@ -1,0 +1,206 @@
+#include "shell/MainToolWindow.h"
+
+#include "files/DropZones.h"
+#include "shell/AboutDialog.h"
+#include "shell/CommandDispatch.h"
+#include "shell/DialogTemplate.h"
+#include "shell/HelpViewer.h"
+#include "shell/MessageBoxes.h"
+#include "shell/PictureButton.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QUrl>
+
+namespace vellora {
+namespace {
+
+constexpr int AboutCommandId = 16;
+
+// The row's buttons stand in the template's 21-unit columns, one every 37 pixels from x 5: each
+// 36-pixel picture keeps a one-pixel gap, and the drop zones lie exactly over FileLock,
+// FileUnlock and Delete.
+constexpr int RowLeft = 5;
+constexpr int RowPitch = 37;
+constexpr int TemplateColumnStart = 2;
+constexpr int TemplateColumnWidth = 21;
+
+int ButtonLeft(int templateX)
+{
+    return RowLeft + RowPitch * ((templateX - TemplateColumnStart) / TemplateColumnWidth);
+}
+
+std::vector<std::string> LocalFiles(const QMimeData& data)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) {
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+QString MainToolWindow::AboutEntryText()
+{
+    return QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Vellora) (&A)...");
+}
+
+MainToolWindow::MainToolWindow(QString versionEntry)
+    : QDialog(nullptr,
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint)
+    , progressBar(new QProgressBar)
+    , aboutEntry(std::move(versionEntry))
+{
+    appIcon.addFile(QStringLiteral(":/icons/vellora.png"));
+    appIcon.addFile(QStringLiteral(":/icons/vellora-16.png"));
+    appIcon.addFile(QStringLiteral(":/icons/vellora-64.png"));
+    setWindowIcon(appIcon);
+    setAcceptDrops(true);
+
+    DialogTemplate layout(*this, QStringLiteral("Vellora"), 153, 37);
+    AddButton(layout, 1006, "CRIPLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化", 2, &MainToolWindow::OnCripLock);
+    AddButton(layout, 1007, "CRIPUNLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化", 23, &MainToolWindow::OnCripUnlock);
+    AddButton(layout, 1008, "FILEUNLOCK", "暗号ファイルの復号化", 65, &MainToolWindow::OnFileUnlock);
+    AddButton(layout, 1009, "FILELOCK", "ファイルの暗号化", 44, &MainToolWindow::OnFileLock);
+    AddButton(layout, 1010, "FILEOPEN", "ファイルを選択", 108, &MainToolWindow::OnFileOpen);
+    progressBar->setRange(1, 100);
+    progressBar->setTextVisible(false);
+    progressBar->setFocusPolicy(Qt::NoFocus);
+    layout.Add(1011, 3, 27, 148, 7, progressBar);
+    AddButton(layout, 57670, "HELP", "Velloraのヘルプ", 129, &MainToolWindow::OnHelp);
+    AddButton(layout, 1012, "DELETE", "ファイルのシュレッダー", 87, &MainToolWindow::OnDelete);
+    findChild<PictureButton*>(DialogTemplate::ItemName(1006))->setFocus();
+
+    connect(&progress, &ProgressRelay::rangeChanged, progressBar, &QProgressBar::setRange, Qt::QueuedConnection);
+    connect(&progress, &ProgressRelay::positionChanged, progressBar, &QProgressBar::setValue, Qt::QueuedConnection);
+}
+
+MainToolWindow::~MainToolWindow()
+{
+    jobSettings.WipePassword();
+}
+
+void MainToolWindow::AddButton(DialogTemplate& layout, int itemId, const char* pictureName, const char* toolTip, int x,
+    void (MainToolWindow::*command)())
+{
+    const QString picture = QStringLiteral(":/pictures/%1").arg(QLatin1String(pictureName));
+    auto* button = layout.Add(itemId, x, 0, 21, 24,
+        new PictureButton(QPixmap(picture + QStringLiteral("U.png")), QPixmap(picture + QStringLiteral("D.png"))));
+    button->move(ButtonLeft(x), 0);
+    button->setToolTip(QString::fromUtf8(toolTip));
+    button->setAccessibleName(button->toolTip());
+    connect(
+        button, &PictureButton::clicked, this, [this, command] { Dispatch([this, command] { (this->*command)(); }); });
+}
+
+void MainToolWindow::Dispatch(const std::function<void()>& command)
+{
+    CommandDispatch::Run(this, command);
+}
+
+void MainToolWindow::OnHelp()
+{
+    if (auto* open = findChild<HelpViewer*>(QString(), Qt::FindDirectChildrenOnly)) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* viewer = new HelpViewer(this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    if (!viewer->Open(HelpViewer::DocumentPath())) {
+        delete viewer;
+        MessageBoxes::Show(this, QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。"));
+        return;
+    }
+    viewer->show();
+}
+
+void MainToolWindow::OnSysCommand(int commandId)
+{
+    if ((commandId & 0xFFF0) == AboutCommandId) {
+        AboutDialog about(appIcon, this);
+        about.exec();
+    }
+}
+
+void MainToolWindow::OnDropFiles(const std::vector<std::string>& paths, QPoint point)
+{
+    activateWindow();
+    selection.Clear();
+    for (const std::string& path : paths) {
+        selection.AppendDropped(path);
+    }
+    RouteDrop(point);
+}
+
+void MainToolWindow::RouteDrop(QPoint point)
+{
+    switch (DropCommandAt(point)) {
+    case DropCommand::FileLock:
+        OnFileLock();
+        break;
+    case DropCommand::FileUnlock:
+        OnFileUnlock();
+        break;
+    case DropCommand::Delete:
+        OnDelete();
+        break;
+    case DropCommand::None:
+        break;
+    }
+}
+
+void MainToolWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1
+        && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        Dispatch([this] { OnHelp(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MainToolWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (aboutEntry.isEmpty()) {
+        return;
+    }
+    QMenu menu(this);
+    const QAction* about = menu.addAction(aboutEntry);
+    if (menu.exec(event->globalPos()) == about) {
+        Dispatch([this] { OnSysCommand(AboutCommandId); });
+    }
+}
+
+void MainToolWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(*event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainToolWindow::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths = LocalFiles(*event->mimeData());
+    if (paths.empty()) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    event->acceptProposedAction();
+    // The command runs once the drop is over, so that the drag source is not kept waiting.
+    QMetaObject::invokeMethod(
+        this, [this, paths = std::move(paths), point] { Dispatch([&] { OnDropFiles(paths, point); }); },
+        Qt::QueuedConnection);
+}
+
+} // namespace vellora

@@ -1,0 +1,8 @@
+#include "shell/ShellApp.h"
+
+int main(int argc, char** argv)
+{
+    vellora::ShellApp app(argc, argv);
+    app.InitInstance();
+    return 0;
+}

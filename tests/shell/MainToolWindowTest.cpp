@@ -1,0 +1,394 @@
+#include "WidgetTestSupport.h"
+
+#include "files/FileError.h"
+#include "shell/AboutDialog.h"
+#include "shell/CommandDispatch.h"
+#include "shell/DialogTemplate.h"
+#include "shell/DialogUnits.h"
+#include "shell/HelpViewer.h"
+#include "shell/MainToolWindow.h"
+#include "shell/PictureButton.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolTip>
+
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+using namespace vellora;
+
+namespace {
+
+PictureButton* Button(QWidget& window, int itemId)
+{
+    return window.findChild<PictureButton*>(DialogTemplate::ItemName(itemId));
+}
+
+QPixmap Solid(QColor colour)
+{
+    QPixmap pixmap(PictureButton::Size, PictureButton::Size);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+QColor CentreColour(QWidget& widget)
+{
+    return widget.grab().toImage().pixelColor(widget.width() / 2, widget.height() / 2);
+}
+
+} // namespace
+
+class MainToolWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buttonRowStandsInDisplayOrderUnderTheDropZones();
+    void buttonsCarryTheirTooltips_data();
+    void buttonsCarryTheirTooltips();
+    void windowFollowsItsTemplate();
+    void tabOrderFollowsTheTemplateAndStartsOnCripLock();
+    void pictureShowsDownOnlyWhilePressed_data();
+    void pictureShowsDownOnlyWhilePressed();
+    void escapeAndTheCloseBoxEndTheWindow_data();
+    void escapeAndTheCloseBoxEndTheWindow();
+    void sysCommandOpensAboutForIdsSixteenToThirtyOne_data();
+    void sysCommandOpensAboutForIdsSixteenToThirtyOne();
+    void aboutBoxFollowsItsTemplate();
+    void contextMenuEntryOpensTheAboutBox();
+    void contextMenuIsAbsentWithoutTheEntryText();
+    void helpFailsWithAMessageWhenTheDocumentIsMissing();
+    void functionKeyOpensHelpOnlyWithoutShiftCtrlAlt_data();
+    void functionKeyOpensHelpOnlyWithoutShiftCtrlAlt();
+    void helpViewerShowsTheDocument();
+    void dispatchReportsEachKindOfFailure_data();
+    void dispatchReportsEachKindOfFailure();
+};
+
+void MainToolWindowTest::buttonRowStandsInDisplayOrderUnderTheDropZones()
+{
+    MainToolWindow window;
+    const QList<int> leftToRight { 1006, 1007, 1009, 1008, 1012, 1010, 57670 };
+    int previousRight = -1;
+    for (int itemId : leftToRight) {
+        PictureButton* button = Button(window, itemId);
+        QVERIFY2(button != nullptr, qPrintable(QString::number(itemId)));
+        QCOMPARE(button->size(), QSize(36, 36));
+        QCOMPARE(button->y(), 0);
+        QVERIFY(button->x() > previousRight);
+        previousRight = button->geometry().right();
+    }
+    QVERIFY(previousRight < window.width());
+    // The zones' left edges are these buttons' left edges.
+    QCOMPARE(Button(window, 1009)->x(), 79);
+    QCOMPARE(Button(window, 1008)->x(), 116);
+    QCOMPARE(Button(window, 1012)->x(), 153);
+}
+
+void MainToolWindowTest::buttonsCarryTheirTooltips_data()
+{
+    QTest::addColumn<int>("itemId");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CripLock") << 1006 << QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化");
+    QTest::newRow("CripUnlock") << 1007 << QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化");
+    QTest::newRow("FileLock") << 1009 << QStringLiteral("ファイルの暗号化");
+    QTest::newRow("FileUnlock") << 1008 << QStringLiteral("暗号ファイルの復号化");
+    QTest::newRow("Delete") << 1012 << QStringLiteral("ファイルのシュレッダー");
+    QTest::newRow("FileOpen") << 1010 << QStringLiteral("ファイルを選択");
+    QTest::newRow("Help") << 57670 << QStringLiteral("Velloraのヘルプ");
+}
+
+void MainToolWindowTest::buttonsCarryTheirTooltips()
+{
+    QFETCH(int, itemId);
+    QFETCH(QString, text);
+    MainToolWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PictureButton* button = Button(window, itemId);
+    const QPoint centre(18, 18);
+    QHelpEvent rest(QEvent::ToolTip, centre, button->mapToGlobal(centre));
+    QApplication::sendEvent(button, &rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+    QToolTip::hideText();
+}
+
+void MainToolWindowTest::windowFollowsItsTemplate()
+{
+    MainToolWindow window;
+    const DialogUnits units(DialogUnits::TemplateFont());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vellora"));
+    QCOMPARE(window.size(), units.ToPixels(0, 0, 153, 37).size());
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    auto* bar = window.findChild<QProgressBar*>(DialogTemplate::ItemName(1011));
+    QVERIFY(bar != nullptr);
+    QCOMPARE(bar->geometry(), units.ToPixels(3, 27, 148, 7));
+    QCOMPARE(bar->minimum(), 1);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+    // The bar lies wholly under the buttons.
+    QVERIFY(bar->y() >= PictureButton::Size);
+    QVERIFY(bar->geometry().bottom() < window.height());
+}
+
+void MainToolWindowTest::tabOrderFollowsTheTemplateAndStartsOnCripLock()
+{
+    MainToolWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), Button(window, 1006));
+    QList<int> visited;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->property("itemId").toInt();
+    }
+    QCOMPARE(visited, (QList<int> { 1007, 1008, 1009, 1010, 57670, 1012, 1006 }));
+}
+
+void MainToolWindowTest::pictureShowsDownOnlyWhilePressed_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("idle") << "idle" << false;
+    QTest::newRow("pressed") << "pressed" << true;
+    QTest::newRow("released") << "released" << false;
+    QTest::newRow("focused") << "focused" << false;
+    QTest::newRow("disabled") << "disabled" << false;
+}
+
+void MainToolWindowTest::pictureShowsDownOnlyWhilePressed()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, down);
+    QWidget window;
+    auto* button = new PictureButton(Solid(Qt::red), Solid(Qt::blue), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (state == "pressed" || state == "released") {
+        QTest::mousePress(button, Qt::LeftButton);
+    }
+    if (state == "released") {
+        QTest::mouseRelease(button, Qt::LeftButton);
+    }
+    if (state == "focused") {
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+    }
+    if (state == "disabled") {
+        button->setEnabled(false);
+    }
+    QCOMPARE(CentreColour(*button), down ? QColor(Qt::blue) : QColor(Qt::red));
+    QCOMPARE(button->size(), QSize(36, 36));
+}
+
+void MainToolWindowTest::escapeAndTheCloseBoxEndTheWindow_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("close box") << false;
+}
+
+void MainToolWindowTest::escapeAndTheCloseBoxEndTheWindow()
+{
+    QFETCH(bool, escape);
+    MainToolWindow window;
+    const ModalAnswer end([escape](QWidget& modal) {
+        if (escape) {
+            QTest::keyClick(modal.focusWidget(), Qt::Key_Escape);
+        } else {
+            modal.close();
+        }
+    });
+    QCOMPARE(window.exec(), int(QDialog::Rejected));
+    QVERIFY(!window.isVisible());
+}
+
+void MainToolWindowTest::sysCommandOpensAboutForIdsSixteenToThirtyOne_data()
+{
+    QTest::addColumn<int>("commandId");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("15") << 15 << false;
+    QTest::newRow("16") << 16 << true;
+    QTest::newRow("17") << 17 << true;
+    QTest::newRow("31") << 31 << true;
+    QTest::newRow("32") << 32 << false;
+    QTest::newRow("0xF060 close") << 0xF060 << false;
+}
+
+void MainToolWindowTest::sysCommandOpensAboutForIdsSixteenToThirtyOne()
+{
+    QFETCH(int, commandId);
+    QFETCH(bool, opens);
+    MessageRecorder messages;
+    MainToolWindow window;
+    window.show();
+    QString opened;
+    const ModalAnswer about([&opened](QWidget& modal) {
+        opened = QString::fromLatin1(modal.metaObject()->className());
+        QTest::keyClick(&modal, Qt::Key_Escape);
+    });
+    window.OnSysCommand(commandId);
+    // The About box is modal: the call returns only once it was answered.
+    QCOMPARE(about.Answered(), opens);
+    QCOMPARE(opened, opens ? QStringLiteral("vellora::AboutDialog") : QString());
+    QVERIFY(window.isVisible());
+    QVERIFY(messages.shown.empty());
+}
+
+void MainToolWindowTest::aboutBoxFollowsItsTemplate()
+{
+    QWidget owner;
+    AboutDialog about(QIcon(Solid(Qt::green)), &owner);
+    const DialogUnits units(DialogUnits::TemplateFont());
+    QCOMPARE(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 Vellora"));
+    QCOMPARE(about.size(), units.ToPixels(0, 0, 217, 55).size());
+    auto* ok = about.findChild<QPushButton*>(DialogTemplate::ItemName(1));
+    QVERIFY(ok != nullptr);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(ok->isDefault());
+    QCOMPARE(ok->geometry(), units.ToPixels(178, 7, 32, 14));
+    QStringList texts;
+    bool iconShown = false;
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        texts << label->text();
+        iconShown = iconShown || (!label->pixmap().isNull() && label->geometry() == units.ToPixels(11, 17, 18, 20));
+    }
+    QVERIFY(texts.contains(QStringLiteral("Vellora Version 2.50")));
+    QVERIFY(iconShown);
+    QTimer::singleShot(0, ok, [ok] { QTest::keyClick(ok, Qt::Key_Return); });
+    QCOMPARE(about.exec(), int(QDialog::Accepted));
+}
+
+void MainToolWindowTest::contextMenuEntryOpensTheAboutBox()
+{
+    MainToolWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList entries;
+    QString opened;
+    std::optional<ModalAnswer> about;
+    const ModalAnswer menuAnswer([&](QWidget& menu) {
+        for (QAction* action : static_cast<QMenu&>(menu).actions()) {
+            entries << action->text();
+        }
+        about.emplace([&opened](QWidget& modal) {
+            opened = QString::fromLatin1(modal.metaObject()->className());
+            QTest::keyClick(&modal, Qt::Key_Escape);
+        });
+        QTest::keyClick(&menu, Qt::Key_A); // the entry's access key
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&window, &click);
+    QVERIFY(menuAnswer.Answered());
+    QCOMPARE(entries, QStringList { QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Vellora) (&A)...") });
+    QVERIFY(about && about->Answered());
+    QCOMPARE(opened, QStringLiteral("vellora::AboutDialog"));
+    QVERIFY(window.isVisible());
+}
+
+void MainToolWindowTest::contextMenuIsAbsentWithoutTheEntryText()
+{
+    MainToolWindow window { QString() };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Closes any menu that would show, so that the test cannot hang on it.
+    const ModalAnswer menu([](QWidget& popup) { popup.close(); });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&window, &click);
+    QVERIFY(!menu.Answered());
+}
+
+void MainToolWindowTest::helpFailsWithAMessageWhenTheDocumentIsMissing()
+{
+    // Nothing named shell_tests.html lies beside this test.
+    QVERIFY(HelpViewer::DocumentPath().endsWith(QStringLiteral("/shell_tests.html")));
+    QVERIFY(!QFileInfo::exists(HelpViewer::DocumentPath()));
+    MessageRecorder messages;
+    MainToolWindow window;
+    window.show();
+    QTest::mouseClick(Button(window, 57670), Qt::LeftButton);
+    QCOMPARE(messages.Texts(), QStringList { QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。") });
+    QCOMPARE(messages.shown.front().icon, MessageIcon::Warning);
+    QVERIFY(window.findChild<HelpViewer*>() == nullptr);
+    QVERIFY(window.isVisible());
+}
+
+void MainToolWindowTest::functionKeyOpensHelpOnlyWithoutShiftCtrlAlt_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("F1") << Qt::KeyboardModifiers(Qt::NoModifier) << true;
+    QTest::newRow("Shift+F1") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+F1") << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+F1") << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+}
+
+void MainToolWindowTest::functionKeyOpensHelpOnlyWithoutShiftCtrlAlt()
+{
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, opens);
+    MessageRecorder messages;
+    MainToolWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1, modifiers);
+    // Without a document, an attempt to open the help shows its failure.
+    QCOMPARE(messages.Texts().contains(QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。")), opens);
+}
+
+void MainToolWindowTest::helpViewerShowsTheDocument()
+{
+    ScratchFolder folder;
+    const std::string document = folder.Write(QStringLiteral("vellora.html"),
+        QByteArrayLiteral("<html><head><meta charset=\"utf-8\"></head><body><h1>使い方</h1></body></html>"));
+    HelpViewer viewer(nullptr);
+    QVERIFY(viewer.Open(QString::fromStdString(document)));
+    QVERIFY(viewer.findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("使い方")));
+    QVERIFY(!viewer.Open(QString::fromStdString(folder.Path(QStringLiteral("absent.html")))));
+}
+
+void MainToolWindowTest::dispatchReportsEachKindOfFailure_data()
+{
+    QTest::addColumn<std::function<void()>>("command");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MessageIcon>("icon");
+
+    // A long path: the message is shown whole.
+    const std::string path = "/no/such/" + std::string(200, 'x') + "/ファイル.txt";
+    const FileError notFound(FileErrorCause::NotFound, ENOENT, path);
+    QTest::newRow("file error") << std::function<void()>([notFound] { throw notFound; })
+                                << QString::fromStdString(FileErrorMessage(notFound)) << MessageIcon::Stop;
+    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
+                                   << QStringLiteral("ﾒﾓﾘが不足しています。") << MessageIcon::Warning;
+    QTest::newRow("other exception") << std::function<void()>([] { throw std::logic_error("broken"); })
+                                     << QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。") << MessageIcon::Stop;
+    QTest::newRow("not an exception class")
+        << std::function<void()>([] { throw 42; }) << QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。") << MessageIcon::Stop;
+}
+
+void MainToolWindowTest::dispatchReportsEachKindOfFailure()
+{
+    QFETCH(std::function<void()>, command);
+    QFETCH(QString, text);
+    QFETCH(MessageIcon, icon);
+    MessageRecorder messages;
+    QWidget window;
+    CommandDispatch::Run(&window, command);
+    QCOMPARE(messages.Texts(), QStringList { text });
+    QCOMPARE(messages.shown.front().icon, icon);
+    // The next command runs as usual.
+    bool ran = false;
+    CommandDispatch::Run(&window, [&ran] { ran = true; });
+    QVERIFY(ran);
+    QCOMPARE(messages.shown.size(), std::size_t { 1 });
+}
+
+QTEST_MAIN(MainToolWindowTest)
+#include "MainToolWindowTest.moc"
