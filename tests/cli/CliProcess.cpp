@@ -1,0 +1,282 @@
+#include "CliProcess.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vellora::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Generous: the sanitizer build is slow, and a hang must still end the test.
+constexpr std::chrono::seconds Patience(60);
+constexpr uid_t Nobody = 65534;
+
+// argv and envp for execve, built before fork so that the child only has to call it.
+class ExecImage {
+public:
+    ExecImage(const std::vector<std::string>& arguments, const std::string& folder)
+    {
+        words.push_back(VELLORA_CLI_PATH);
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view variable = *entry;
+            if (!variable.starts_with("XDG_CONFIG_HOME=")) {
+                environment.emplace_back(variable);
+            }
+        }
+        environment.push_back("XDG_CONFIG_HOME=" + folder);
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        for (std::string& variable : environment) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+    }
+
+    [[noreturn]] void Exec(const std::string& folder) const
+    {
+        if (chdir(folder.c_str()) == 0) {
+            execve(argv[0], argv.data(), envp.data());
+        }
+        _exit(127);
+    }
+
+private:
+    std::vector<std::string> words;
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+class Pipe {
+public:
+    Pipe()
+    {
+        if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe()
+    {
+        CloseRead();
+        CloseWrite();
+    }
+
+    int read() const { return ends[0]; }
+    int write() const { return ends[1]; }
+    void CloseRead() { Close(ends[0]); }
+    void CloseWrite() { Close(ends[1]); }
+
+private:
+    static void Close(int& fd)
+    {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+
+    std::array<int, 2> ends {};
+};
+
+// Fills a pipe and closes its writing end; the reader then meets the end of the input.
+void Prefill(Pipe& channel, std::string_view data)
+{
+    constexpr std::size_t PipeRoom = 60000;
+    if (data.size() > PipeRoom) {
+        throw std::runtime_error("input too long for a pipe filled in advance");
+    }
+    if (write(channel.write(), data.data(), data.size()) != static_cast<ssize_t>(data.size())) {
+        throw std::runtime_error("cannot fill the pipe");
+    }
+    channel.CloseWrite();
+}
+
+void DropToNobody()
+{
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) {
+        _exit(126);
+    }
+}
+
+int StatusOf(int waitStatus)
+{
+    if (WIFEXITED(waitStatus)) {
+        return WEXITSTATUS(waitStatus);
+    }
+    return 128 + WTERMSIG(waitStatus);
+}
+
+} // namespace
+
+CliResult RunCli(const CliRun& run)
+{
+    const ExecImage image(run.arguments, run.folder);
+    Pipe input;
+    Pipe output;
+    Pipe errors;
+    std::optional<Pipe> third;
+    if (run.descriptor3) {
+        third.emplace();
+    }
+    Prefill(input, run.input);
+    if (third) {
+        Prefill(*third, *run.descriptor3);
+    }
+
+    const pid_t child = fork();
+    if (child < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child == 0) {
+        setsid();
+        dup2(input.read(), STDIN_FILENO);
+        dup2(output.write(), STDOUT_FILENO);
+        dup2(errors.write(), STDERR_FILENO);
+        if (third && third->read() == 3) {
+            fcntl(3, F_SETFD, 0);
+        } else if (third) {
+            dup2(third->read(), 3);
+        }
+        if (run.unprivileged) {
+            DropToNobody();
+        }
+        image.Exec(run.folder);
+    }
+    input.CloseRead();
+    output.CloseWrite();
+    errors.CloseWrite();
+    third.reset();
+
+    CliResult result;
+    std::array<pollfd, 2> streams { { { output.read(), POLLIN, 0 }, { errors.read(), POLLIN, 0 } } };
+    std::array<std::string*, 2> sinks { &result.out, &result.err };
+    const Clock::time_point deadline = Clock::now() + Patience;
+    int open = 2;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            throw std::runtime_error("vellora-cli did not end in time; stderr so far: " + result.err);
+        }
+        if (poll(streams.data(), streams.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            throw std::runtime_error("poll failed");
+        }
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) {
+                continue;
+            }
+            std::array<char, 4096> buffer {};
+            const ssize_t count = read(streams[i].fd, buffer.data(), buffer.size());
+            if (count > 0) {
+                sinks[i]->append(buffer.data(), static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
+                streams[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int waitStatus = 0;
+    waitpid(child, &waitStatus, 0);
+    result.exitStatus = StatusOf(waitStatus);
+    return result;
+}
+
+CliTerminalSession::CliTerminalSession(const std::vector<std::string>& arguments, const std::string& folder)
+{
+    const ExecImage image(arguments, folder);
+    winsize size {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        throw std::runtime_error("forkpty failed");
+    }
+    if (child == 0) {
+        image.Exec(folder);
+    }
+}
+
+CliTerminalSession::~CliTerminalSession()
+{
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    close(master);
+}
+
+bool CliTerminalSession::ReadSome(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+        return false;
+    }
+    pollfd terminal { master, POLLIN, 0 };
+    if (poll(&terminal, 1, static_cast<int>(left.count())) <= 0) {
+        return false;
+    }
+    std::array<char, 4096> buffer {};
+    const ssize_t count = read(master, buffer.data(), buffer.size());
+    // After the program's end the master reads EIO.
+    if (count <= 0) {
+        return false;
+    }
+    screen.append(buffer.data(), static_cast<std::size_t>(count));
+    return true;
+}
+
+void CliTerminalSession::Expect(std::string_view text)
+{
+    const Clock::time_point deadline = Clock::now() + Patience;
+    for (;;) {
+        const std::size_t found = screen.find(text, expectedUpTo);
+        if (found != std::string::npos) {
+            expectedUpTo = found + text.size();
+            return;
+        }
+        if (!ReadSome(deadline)) {
+            throw std::runtime_error("the terminal never showed \"" + std::string(text) + "\"; it showed: " + screen);
+        }
+    }
+}
+
+void CliTerminalSession::Type(std::string_view text)
+{
+    if (write(master, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        throw std::runtime_error("cannot type on the terminal");
+    }
+}
+
+int CliTerminalSession::Finish()
+{
+    const Clock::time_point deadline = Clock::now() + Patience;
+    while (ReadSome(deadline)) { }
+    int waitStatus = 0;
+    while (waitpid(child, &waitStatus, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            throw std::runtime_error("vellora-cli did not end in time; the terminal showed: " + screen);
+        }
+        usleep(10000);
+    }
+    child = -1;
+    return StatusOf(waitStatus);
+}
+
+} // namespace vellora::test

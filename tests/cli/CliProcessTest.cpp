@@ -1,0 +1,330 @@
+#include "CliProcess.h"
+
+#include "../files/FileTestSupport.h"
+#include "clipboard/HexText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellora {
+namespace {
+
+using test::CliResult;
+using test::CliRun;
+using test::Exists;
+using test::PatternBytes;
+using test::ReadBytes;
+using test::WriteBytes;
+
+constexpr std::string_view EncryptionFinished = "暗号化処理が完了しました";
+constexpr std::string_view DecryptionFinished = "復号化処理が完了しました";
+constexpr std::string_view ShreddingFinished = "シュレッダー処理が完了しました";
+
+bool Contains(const std::string& text, std::string_view part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A folder of files for the command line to work on, and the password "pw" on descriptor 3.
+class CliFiles : public testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return folder / name; }
+
+    void Write(const std::string& name, std::size_t size, std::uint32_t seed = 1)
+    {
+        WriteBytes(Path(name), PatternBytes(size, seed));
+    }
+
+    CliResult Run(std::vector<std::string> arguments, std::optional<std::string> descriptor3 = "pw\n") const
+    {
+        CliRun run;
+        run.arguments = std::move(arguments);
+        run.folder = folder.Path();
+        run.descriptor3 = std::move(descriptor3);
+        return test::RunCli(run);
+    }
+
+    test::TemporaryFolder folder;
+};
+
+TEST_F(CliFiles, EncryptsAndDecryptsFilesAndFoldersWithEitherPasswordSource)
+{
+    Write("report.txt", 10000, 1);
+    Write("報告書.doc", 4096, 2);
+    std::filesystem::create_directories(Path("album/2024"));
+    Write("album/2024/photo.jpg", 70000, 3);
+    Write("album/.thumbnail", 10, 4);
+
+    const CliResult encrypted = Run({ "encrypt", "--password-fd", "3", "report.txt", "報告書.doc", "album" });
+    EXPECT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, std::string(EncryptionFinished) + "\n");
+    EXPECT_EQ(encrypted.err, "");
+    for (const char* name : { "report.txt.VLX", "報告書.doc.VLX", "album/2024/photo.jpg.VLX" }) {
+        EXPECT_TRUE(Exists(Path(name))) << name;
+    }
+    EXPECT_FALSE(Exists(Path("album/.thumbnail.VLX"))) << "dot-names are not walked";
+    EXPECT_EQ(ReadBytes(Path("report.txt.VLX")).size(), 10006u);
+
+    for (const char* name : { "report.txt", "報告書.doc", "album/2024/photo.jpg" }) {
+        std::filesystem::remove(Path(name));
+    }
+    std::ofstream(Path("pw.txt")) << "pw\r\nnot the password\r\n";
+    const CliResult decrypted = Run(
+        { "decrypt", "--delete-source", "--password-file", "pw.txt", "report.txt.VLX", "報告書.doc.VLX", "album" },
+        std::nullopt);
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, std::string(DecryptionFinished) + "\n");
+    EXPECT_EQ(ReadBytes(Path("report.txt")), PatternBytes(10000, 1));
+    EXPECT_EQ(ReadBytes(Path("報告書.doc")), PatternBytes(4096, 2));
+    EXPECT_EQ(ReadBytes(Path("album/2024/photo.jpg")), PatternBytes(70000, 3));
+    for (const char* name : { "report.txt.VLX", "報告書.doc.VLX", "album/2024/photo.jpg.VLX" }) {
+        EXPECT_FALSE(Exists(Path(name))) << "--delete-source removes " << name;
+    }
+    // The walk of album met photo.jpg.VLX and also the dot-named file, which it skipped again.
+    EXPECT_TRUE(Exists(Path("album/.thumbnail")));
+}
+
+TEST_F(CliFiles, WrongPasswordIsReportedAndTheBatchGoesOn)
+{
+    Write("a", 500, 1);
+    Write("b", 500, 2);
+    Write("c", 500, 3);
+    ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", "a", "c" }).exitStatus, 0);
+    ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", "b" }, "other\n").exitStatus, 0);
+    for (const char* name : { "a", "b", "c" }) {
+        std::filesystem::remove(Path(name));
+    }
+
+    const CliResult result = Run({ "decrypt", "--delete-source", "--password-fd", "3", "a.VLX", "b.VLX", "c.VLX" });
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "[b.VLX]ﾌｧｲﾙのパスワードが違います\n");
+    EXPECT_EQ(result.out, std::string(DecryptionFinished) + "\n") << "the batch ran to its end";
+    EXPECT_EQ(ReadBytes(Path("a")), PatternBytes(500, 1));
+    EXPECT_EQ(ReadBytes(Path("c")), PatternBytes(500, 3));
+    EXPECT_FALSE(Exists(Path("b")));
+    EXPECT_TRUE(Exists(Path("b.VLX"))) << "a file with another password is kept whatever --delete-source says";
+}
+
+TEST_F(CliFiles, FileErrorEndsTheBatch)
+{
+    Write("first", 100);
+    Write("third", 100);
+    const CliResult result = Run({ "encrypt", "--password-fd", "3", "first", "missing", "third" });
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "missing が見つかりません。\n");
+    EXPECT_EQ(result.out, "") << "no completion message";
+    EXPECT_TRUE(Exists(Path("first.VLX")));
+    EXPECT_FALSE(Exists(Path("third.VLX"))) << "paths after the failing one are not touched";
+}
+
+TEST_F(CliFiles, ShredWithYesDestroysFilesAndFolders)
+{
+    Write("secret.txt", 5000);
+    std::filesystem::create_directories(Path("old/inner"));
+    Write("old/inner/letter", 4097);
+    const CliResult result = Run({ "shred", "--yes", "secret.txt", "old" }, std::nullopt);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(ShreddingFinished) + "\n");
+    EXPECT_FALSE(Exists(Path("secret.txt")));
+    EXPECT_FALSE(Exists(Path("old/inner/letter")));
+    EXPECT_TRUE(Exists(Path("old/inner"))) << "folders themselves stay";
+}
+
+TEST_F(CliFiles, WithoutATerminalShredNeedsYesAndFileJobsNeedAPasswordSource)
+{
+    Write("keep", 100);
+    const CliResult shred = Run({ "shred", "keep" }, std::nullopt);
+    EXPECT_EQ(shred.exitStatus, 2);
+    EXPECT_TRUE(Contains(shred.err, "--yes")) << shred.err;
+    EXPECT_EQ(ReadBytes(Path("keep")), PatternBytes(100));
+
+    const CliResult encrypt = Run({ "encrypt", "keep" }, std::nullopt);
+    EXPECT_EQ(encrypt.exitStatus, 2);
+    EXPECT_TRUE(Contains(encrypt.err, "--password-fd")) << encrypt.err;
+    EXPECT_FALSE(Exists(Path("keep.VLX")));
+}
+
+TEST_F(CliFiles, ShredNamesFilesItOverwroteButCouldNotRemove)
+{
+    // Run as nobody when the tests run as root, who could remove anything: in a folder that its
+    // user cannot write, a file can be overwritten but not removed.
+    std::filesystem::create_directories(Path("locked"));
+    std::filesystem::create_directories(Path("open"));
+    Write("locked/file", 5000);
+    Write("open/free", 10);
+    chmod(Path("locked/file").c_str(), 0666);
+    chmod(Path("open/free").c_str(), 0666);
+    chmod(Path("locked").c_str(), 0555);
+    chmod(Path("open").c_str(), 0777);
+    CliRun run;
+    run.arguments = { "shred", "--yes", "locked/file", "open/free" };
+    run.folder = folder.Path();
+    run.unprivileged = true;
+    const CliResult result = test::RunCli(run);
+    chmod(Path("locked").c_str(), 0755);
+
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(ShreddingFinished) + "\n");
+    EXPECT_TRUE(Contains(result.err, "locked/file")) << result.err;
+    EXPECT_FALSE(Contains(result.err, "free")) << result.err;
+    EXPECT_FALSE(Exists(Path("open/free")));
+    EXPECT_EQ(ReadBytes(Path("locked/file")), std::vector<std::uint8_t>(5000, 0xFE));
+}
+
+TEST_F(CliFiles, ClipCommandsRoundTripJapaneseTextThroughStandardStreams)
+{
+    const std::string text = "クリップボードの秘密：明日１０時に駅で。\nｶﾀｶﾅ\n";
+    CliRun run;
+    run.folder = folder.Path();
+    run.arguments = { "clip-encrypt", "--password-fd", "3" };
+    run.descriptor3 = "合言葉\n";
+    run.input = text;
+    const CliResult encrypted = test::RunCli(run);
+    ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out.find_first_not_of("0123456789ABCDEF\r\n"), std::string::npos) << encrypted.out;
+    EXPECT_GT(encrypted.out.size(), text.size());
+
+    run.arguments = { "clip-decrypt", "--password-fd", "3" };
+    run.input = encrypted.out;
+    const CliResult decrypted = test::RunCli(run);
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, text);
+
+    // The password may also be the first line of standard input, the text the rest of it.
+    run.arguments = { "clip-encrypt", "--password-fd", "0" };
+    run.descriptor3.reset();
+    run.input = "合言葉\n" + text;
+    EXPECT_EQ(test::RunCli(run).out, encrypted.out);
+}
+
+TEST_F(CliFiles, ClipCommandsUseTheClipboardSeedSetting)
+{
+    std::filesystem::create_directories(Path("Vellora"));
+    std::ofstream(Path("Vellora/vellora.conf")) << "[clipboard]\nseed=0x1234\n";
+    CliRun run;
+    run.folder = folder.Path();
+    run.arguments = { "clip-encrypt", "--password-fd", "3" };
+    run.descriptor3 = "pw";
+    run.input = "abc";
+    const CliResult result = test::RunCli(run);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, EncryptClipboardText("abc", "pw", 0x1234));
+}
+
+TEST_F(CliFiles, ClipEncryptRefusesATextTooLongForOneBlock)
+{
+    CliRun run;
+    run.folder = folder.Path();
+    run.arguments = { "clip-encrypt", "--password-fd", "3" };
+    run.descriptor3 = "pw";
+    run.input = std::string(MaxClipboardTextBytes + 1, 'x');
+    const CliResult result = test::RunCli(run);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err, "");
+}
+
+class BadUsage : public CliFiles, public testing::WithParamInterface<std::vector<std::string>> { };
+
+TEST_P(BadUsage, ExitsWithTwoAndDoesNothing)
+{
+    Write("f", 10);
+    const CliResult result = Run(GetParam());
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(Contains(result.err, "--help")) << result.err;
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "f" });
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsage,
+    testing::Values(std::vector<std::string> {}, std::vector<std::string> { "encrypt" },
+        std::vector<std::string> { "unlock", "f" }, std::vector<std::string> { "encrypt", "--password", "pw", "f" },
+        std::vector<std::string> { "shred", "--password=pw", "f" },
+        std::vector<std::string> { "decrypt", "--password-fd", "3", "--password-file", "f", "f" }),
+    [](const testing::TestParamInfo<std::vector<std::string>>& caseInfo) { return std::to_string(caseInfo.index); });
+
+TEST_F(CliFiles, HelpDescribesTheCommands)
+{
+    const CliResult result = Run({ "--help" });
+    EXPECT_EQ(result.exitStatus, 0);
+    for (const char* part : { "encrypt", "decrypt", "shred", "clip-encrypt", "clip-decrypt", "--delete-source", "--yes",
+             "--password-file", "--password-fd" }) {
+        EXPECT_TRUE(Contains(result.out, part)) << part;
+    }
+}
+
+TEST_F(CliFiles, EmptyFolderSelectsNothing)
+{
+    std::filesystem::create_directories(Path("empty"));
+    const CliResult result = Run({ "encrypt", "--password-fd", "3", "empty" });
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err, "ファイルが選択されていません\n");
+}
+
+// On a terminal: the password is asked without echo, the progress bar is drawn, shred asks first.
+class CliOnTerminal : public CliFiles { };
+
+TEST_F(CliOnTerminal, EncryptAsksTwiceWithoutEchoAndAgainAfterAMismatch)
+{
+    Write("big", 409600);
+    test::CliTerminalSession session({ "encrypt", "big" }, folder.Path());
+    session.Expect("パスワード：");
+    session.Type("typed-secret\n");
+    session.Expect("パスワードの確認：");
+    session.Type("typo\n");
+    session.Expect("パスワードの確認とあっていません");
+    session.Expect("パスワード：");
+    session.Type("typed-secret\n");
+    session.Expect("パスワードの確認：");
+    session.Type("typed-secret\n");
+    session.Expect("(1/1) [");
+    session.Expect("100%");
+    session.Expect(EncryptionFinished);
+    EXPECT_EQ(session.Finish(), 0);
+    EXPECT_FALSE(Contains(session.Screen(), "secret")) << session.Screen();
+    EXPECT_FALSE(Contains(session.Screen(), "typo")) << session.Screen();
+
+    std::filesystem::rename(Path("big"), Path("big.orig"));
+    const CliResult decrypted = Run({ "decrypt", "--password-fd", "3", "big.VLX" }, "typed-secret\n");
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(ReadBytes(Path("big")), ReadBytes(Path("big.orig")));
+}
+
+TEST_F(CliOnTerminal, EndOfInputAtThePromptCancels)
+{
+    Write("f", 10);
+    test::CliTerminalSession session({ "decrypt", "f" }, folder.Path());
+    session.Expect("パスワード：");
+    session.Type("\x04");
+    EXPECT_EQ(session.Finish(), 1);
+    EXPECT_TRUE(Contains(session.Screen(), "取り消されました")) << session.Screen();
+}
+
+TEST_F(CliOnTerminal, ShredAsksForConfirmation)
+{
+    Write("kept", 100);
+    Write("gone", 100);
+    {
+        test::CliTerminalSession session({ "shred", "kept" }, folder.Path());
+        session.Expect("選択したファイルの削除を行いますか？(undelete不可) [y/N] ");
+        session.Type("n\n");
+        EXPECT_EQ(session.Finish(), 1);
+        EXPECT_FALSE(Contains(session.Screen(), ShreddingFinished));
+    }
+    EXPECT_EQ(ReadBytes(Path("kept")), PatternBytes(100));
+    {
+        test::CliTerminalSession session({ "shred", "gone" }, folder.Path());
+        session.Expect("(undelete不可) [y/N] ");
+        session.Type("y\n");
+        session.Expect(ShreddingFinished);
+        EXPECT_EQ(session.Finish(), 0);
+    }
+    EXPECT_FALSE(Exists(Path("gone")));
+}
+
+} // namespace
+} // namespace vellora
