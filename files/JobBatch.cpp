@@ -90,7 +90,11 @@ bool JobBatch::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // The window manager's close request would end the window under the running job.
-    return event->type() == QEvent::Close && watched == &window;
+    if (event->type() == QEvent::Close && watched == &window) {
+        event->ignore();
+        return true;
+    }
+    return false;
 }
 
 } // namespace vellora
