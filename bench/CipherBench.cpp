@@ -1,0 +1,73 @@
+#include "cipher/BlockScrambler.h"
+#include "cipher/KeyDerivation.h"
+
+#include "tests/cipher/ReferenceScrambler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace vellora {
+namespace {
+
+using BlockOperation = void (*)(RandomStream&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+
+// One block after another from one stream, as a file job runs them.
+void RunBlocks(benchmark::State& state, BlockOperation operation)
+{
+    const auto size = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint8_t> input(size, 0x5A);
+    std::vector<std::uint8_t> output(size);
+    RandomStream stream;
+    stream.Seed(0x2468ACE0u);
+    for (auto _ : state) {
+        operation(stream, input, output);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_ReferenceScrambleBlock(benchmark::State& state)
+{
+    RunBlocks(state, ReferenceScrambleBlock);
+}
+
+void BM_ScrambleBlock(benchmark::State& state)
+{
+    RunBlocks(state, ScrambleBlock);
+}
+
+void BM_ReferenceUnscrambleBlock(benchmark::State& state)
+{
+    RunBlocks(state, ReferenceUnscrambleBlock);
+}
+
+void BM_UnscrambleBlock(benchmark::State& state)
+{
+    RunBlocks(state, UnscrambleBlock);
+}
+
+BENCHMARK(BM_ReferenceScrambleBlock)->Arg(4096)->Arg(32768);
+BENCHMARK(BM_ScrambleBlock)->Arg(4096)->Arg(32768)->Arg(1000)->Arg(64);
+BENCHMARK(BM_ReferenceUnscrambleBlock)->Arg(4096);
+BENCHMARK(BM_UnscrambleBlock)->Arg(4096);
+
+// A Shift_JIS-like password of 50 bytes from 0x80 to 0xFF: the worst case of the fold.
+void BM_DeriveKeyStateHighBytes(benchmark::State& state)
+{
+    std::string password;
+    for (int i = 0; i < 50; ++i) {
+        password += static_cast<char>(0x80 + (i * 37) % 0x80);
+    }
+    RandomStream stream;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DeriveKeyState(stream, 0x7A3C5E19u, password));
+    }
+}
+
+BENCHMARK(BM_DeriveKeyStateHighBytes)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace vellora
