@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -262,6 +263,15 @@ void CliTerminalSession::Type(std::string_view text)
     if (write(master, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         throw std::runtime_error("cannot type on the terminal");
     }
+}
+
+bool CliTerminalSession::EchoIsOn() const
+{
+    termios modes {};
+    if (tcgetattr(master, &modes) != 0) {
+        throw std::runtime_error("cannot read the terminal's modes");
+    }
+    return (modes.c_lflag & ECHO) != 0;
 }
 
 int CliTerminalSession::Finish()

@@ -41,6 +41,9 @@ public:
     // Waits for the end of the program and returns its exit status.
     int Finish();
 
+    // Whether the terminal echoes what is typed.
+    bool EchoIsOn() const;
+
     // Everything the terminal showed so far.
     const std::string& Screen() const { return screen; }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -302,6 +303,17 @@ TEST_F(CliOnTerminal, EndOfInputAtThePromptCancels)
     session.Type("\x04");
     EXPECT_EQ(session.Finish(), 1);
     EXPECT_TRUE(Contains(session.Screen(), "取り消されました")) << session.Screen();
+}
+
+TEST_F(CliOnTerminal, InterruptAtThePromptGivesTheEchoBack)
+{
+    Write("f", 10);
+    test::CliTerminalSession session({ "decrypt", "f" }, folder.Path());
+    session.Expect("パスワード：");
+    EXPECT_FALSE(session.EchoIsOn());
+    session.Type("\x03");
+    EXPECT_EQ(session.Finish(), 128 + SIGINT);
+    EXPECT_TRUE(session.EchoIsOn());
 }
 
 TEST_F(CliOnTerminal, ShredAsksForConfirmation)
