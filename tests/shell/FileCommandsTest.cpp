@@ -421,7 +421,7 @@ void FileCommandsTest::emptyPasswordRoundTripWithEnterInTheDecryptionDialog()
 
     Choose({ a + ".VLX" });
     // The focus starts on OK, so Enter decrypts at once.
-    const ModalAnswer decrypt([](QWidget& dialog) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+    const ModalAnswer decrypt([](QWidget&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
     Click(FileUnlockId);
     QVERIFY(decrypt.Answered());
     QCOMPARE(messages->Texts(), (QStringList { Encrypted, Decrypted }));
