@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-ipafont-gothic
-    xvfb xauth xdotool xclip x11-utils
+    xvfb xauth xdotool xclip x11-utils imagemagick qt6-translations-l10n
 )
 
 missing=()

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual display of its own, photographs the main window and each
+# dialog (opened by clicks and keys, as a user would), and checks that Esc ends the program.
+# Usage: display_test.sh <vellora executable> <folder for the screenshots>
+set -euo pipefail
+
+if [[ ${1:-} != --on-display ]]; then
+    exec xvfb-run -a -s "-screen 0 800x600x24" "$0" --on-display "$@"
+fi
+shift
+program=$1
+shots=$2
+mkdir -p "$shots"
+scratch=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+printf 'plain text\n' >"$scratch/sample.txt"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The id of the visible window with exactly this title, waiting up to ten seconds for it.
+window() {
+    local id
+    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [[ -n $id ]] || fail "no window named '$1'"
+    echo "$id"
+}
+
+# Photographs the window and checks that it shows more than one colour.
+photograph() {
+    sleep 0.3
+    import -window "$1" "$shots/$2.png"
+    local spread
+    spread=$(convert "$shots/$2.png" -format '%[fx:standard_deviation]' info:)
+    [[ $spread != 0 ]] || fail "$2.png is blank"
+}
+
+# Clicks a button of the main window by its place in the row (0 = leftmost).
+click_button() {
+    xdotool mousemove --window "$main" $((5 + 37 * $1 + 18)) 18 click "${2:-1}"
+}
+
+cd "$scratch"
+HOME=$scratch QT_QPA_PLATFORM=xcb "$program" &
+pid=$!
+
+main=$(window Vellora)
+photograph "$main" main
+
+# Select the sample in the file dialog: its file name field has the focus.
+click_button 5
+chooser=$(window ファイルを選択)
+photograph "$chooser" file-open
+xdotool type --delay 20 "$scratch/sample.txt"
+xdotool key Return
+sleep 0.3
+
+click_button 2
+photograph "$(window ファイルの暗号化)" encrypt
+xdotool key Escape
+
+click_button 3
+photograph "$(window ファイルの復号化)" decrypt
+xdotool key Escape
+
+xdotool mousemove --window "$main" 18 18 click 3
+sleep 0.3
+xdotool key a
+photograph "$(window 'ﾊﾞｰｼﾞｮﾝ情報 Vellora')" about
+xdotool key Escape
+
+xdotool mousemove --window "$main" 18 18 key F1
+photograph "$(window Velloraのヘルプ)" help
+xdotool key Escape
+sleep 0.3
+
+xdotool mousemove --window "$main" 18 18 key Escape
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "Esc did not end the program"
+wait "$pid" || fail "the program ended with a failure"
+[[ -z $(xdotool search --name '^Vellora$' 2>/dev/null) ]] || fail "the window is still there"
+echo "all windows shown and photographed in $shots"
