@@ -1,0 +1,91 @@
+#include "clipboard/ClipboardDialog.h"
+
+#include "cipher/CodePage932.h"
+#include "clipboard/ClipboardAccess.h"
+#include "shell/DialogTemplate.h"
+#include "shell/MessageBoxes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace vellora {
+
+ClipboardDialog::ClipboardDialog(QWidget* owner)
+    : QDialog(owner)
+{
+}
+
+void ClipboardDialog::done(int result)
+{
+    Wipe(password);
+    QDialog::done(result);
+}
+
+void ClipboardDialog::LoadClipboardPreview()
+{
+    if (const auto text = ReadClipboardText()) {
+        clipboardText = *text;
+        preview->setPlainText(clipboardText);
+    }
+}
+
+QLineEdit* ClipboardDialog::AddPasswordEdit(DialogTemplate& layout, int itemId, int y)
+{
+    auto* edit = layout.Add(itemId, 85, y, 150, 15, new QLineEdit);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QPushButton* ClipboardDialog::AddButtons(DialogTemplate& layout, int y)
+{
+    auto* ok = layout.Add(1, 130, y, 50, 14, new QPushButton(QStringLiteral("OK")));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* cancel = layout.Add(2, 185, y, 50, 14, new QPushButton(QStringLiteral("ｷｬﾝｾﾙ")));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return ok;
+}
+
+void ClipboardDialog::AddPreview(DialogTemplate& layout, int y)
+{
+    preview = layout.Add(1017, 5, y, 230, 115, new QPlainTextEdit);
+    preview->setReadOnly(true);
+    preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    preview->setTabChangesFocus(true);
+    preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    preview->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    preview->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void ClipboardDialog::AddLabel(DialogTemplate& layout, const QString& text, int y)
+{
+    layout.Add(0, 5, y, 75, 10, new QLabel(text));
+}
+
+bool ClipboardDialog::TakePassword(const QLineEdit& edit, std::string& target)
+{
+    try {
+        std::string bytes = ToCodePage932(edit.text().toStdString());
+        Wipe(target);
+        target = std::move(bytes);
+        return true;
+    } catch (const CodePage932Error& error) {
+        MessageBoxes::Show(this, QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void ClipboardDialog::Wipe(std::string& secret)
+{
+    // The whole buffer: an earlier, longer text may have left bytes beyond the current size.
+    secret.resize(secret.capacity());
+    explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+} // namespace vellora
