@@ -10,24 +10,12 @@ if [[ ${1:-} != --on-display ]]; then
     exec xvfb-run -a -s "-screen 0 800x600x24" "$0" --on-display "$@"
 fi
 shift
+source "$(dirname "$0")/../display_support.sh"
 program=$(realpath "$1")
 cli=$(realpath "$2")
 scratch=$(mktemp -d)
 pid=
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# The id of the visible window with exactly this title, waiting up to ten seconds for it.
-window() {
-    local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-    [[ -n $id ]] || fail "no window named '$1'"
-    echo "$id"
-}
 
 # Waits up to five seconds for the window with this title to close.
 closed() {
@@ -42,11 +30,6 @@ clipboard() {
     xclip -selection clipboard -o -t "${1:-UTF8_STRING}"
 }
 
-# Clicks a button of the main window by its place in the row (0 = leftmost).
-click_button() {
-    xdotool mousemove --window "$main" $((5 + 37 * $1 + 18)) 18 click 1
-}
-
 # Both programs read the seed from the same settings file; a seed of its own shows that they do.
 export HOME=$scratch
 unset XDG_CONFIG_HOME
@@ -54,8 +37,8 @@ mkdir -p "$HOME/.config/Vellora"
 printf '[clipboard]\nseed=0x2468ACE1\n' >"$HOME/.config/Vellora/vellora.conf"
 
 password='Open-Sesame 42'
-plain=$(printf 'Vellora の試験\r\n%.0s' {1..3})
-printf '%s' "$plain" >"$scratch/plain"
+# Three lines of 16 bytes each in code page 932, so the cipher text breaks its line once.
+printf 'Vellora の試験\r\n%.0s' 1 2 3 >"$scratch/plain"
 "$cli" clip-encrypt --password-fd 3 <"$scratch/plain" >"$scratch/expected" 3<<<"$password"
 HOME=$scratch/none "$cli" clip-encrypt --password-fd 3 <"$scratch/plain" >"$scratch/unseeded" 3<<<"$password"
 cmp -s "$scratch/expected" "$scratch/unseeded" && fail "the seed setting made no difference to vellora-cli"

@@ -8,25 +8,13 @@ if [[ ${1:-} != --on-display ]]; then
     exec xvfb-run -a -s "-screen 0 800x600x24" "$0" --on-display "$@"
 fi
 shift
+source "$(dirname "$0")/../display_support.sh"
 program=$1
 shots=$2
 mkdir -p "$shots"
 scratch=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 printf 'plain text\n' >"$scratch/sample.txt"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# The id of the visible window with exactly this title, waiting up to ten seconds for it.
-window() {
-    local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-    [[ -n $id ]] || fail "no window named '$1'"
-    echo "$id"
-}
 
 # Photographs the window and checks that it shows more than one colour.
 photograph() {
@@ -35,11 +23,6 @@ photograph() {
     local spread
     spread=$(convert "$shots/$2.png" -format '%[fx:standard_deviation]' info:)
     [[ $spread != 0 ]] || fail "$2.png is blank"
-}
-
-# Clicks a button of the main window by its place in the row (0 = leftmost).
-click_button() {
-    xdotool mousemove --window "$main" $((5 + 37 * $1 + 18)) 18 click "${2:-1}"
 }
 
 cd "$scratch"
