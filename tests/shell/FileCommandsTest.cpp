@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
@@ -109,6 +111,7 @@ private slots:
     void deleteAsksFirstAndNoKeepsEverything();
     void deleteShredsAfterYes();
     void deleteFailureKeepsTheSelectionAndLaterFiles();
+    void deleteNamesTheFilesOverwrittenButNotRemoved();
     void dropsRouteByTheirPoint_data();
     void dropsRouteByTheirPoint();
     void emptyFolderDroppedOnTheEncryptZoneOpensTheFileDialog();
@@ -503,6 +506,29 @@ void FileCommandsTest::deleteFailureKeepsTheSelectionAndLaterFiles()
     QVERIFY(!Exists(b));
     QCOMPARE(ReadAll(a), QByteArray("ay"));
     QCOMPARE(Texts(window->Selection()), Texts({ b, c, a }));
+}
+
+void FileCommandsTest::deleteNamesTheFilesOverwrittenButNotRemoved()
+{
+    // An immutable folder refuses the removal of its files, even to root, but lets them be written.
+    folder->MakeFolder("kept");
+    const std::string kept = folder->Write("kept/k.bin", QByteArray(5000, 'k'));
+    const std::string gone = folder->Write("g.bin", "g");
+    const QString keptFolder = Text(folder->Path("kept"));
+    if (QProcess::execute("chattr", { "+i", keptFolder }) != 0) {
+        QSKIP("this file system or user cannot make a folder immutable");
+    }
+    const auto release = qScopeGuard([&keptFolder] { QProcess::execute("chattr", { "-i", keptFolder }); });
+    Choose({ kept, gone });
+    messages->yesNoAnswer = MessageAnswer::Yes;
+    Click(DeleteId);
+    QCOMPARE(messages->Texts().size(), 3);
+    QCOMPARE(messages->Texts().mid(0, 2), (QStringList { ShredQuestion, Shredded }));
+    QVERIFY(messages->Texts().back().contains(Text(kept)));
+    QVERIFY(!messages->Texts().back().contains(Text(gone)));
+    QCOMPARE(ReadAll(kept), QByteArray(5000, char(0xFE)));
+    QVERIFY(!Exists(gone));
+    QVERIFY(window->Selection().IsEmpty());
 }
 
 void FileCommandsTest::dropsRouteByTheirPoint_data()

@@ -5,6 +5,7 @@
 #include "shell/CommandDispatch.h"
 #include "shell/DialogTemplate.h"
 #include "shell/DialogUnits.h"
+#include "shell/FileDialogs.h"
 #include "shell/HelpViewer.h"
 #include "shell/MainToolWindow.h"
 #include "shell/PictureButton.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolTip>
@@ -53,6 +55,8 @@ private slots:
     void buttonsCarryTheirTooltips();
     void windowFollowsItsTemplate();
     void tabOrderFollowsTheTemplateAndStartsOnCripLock();
+    void enterAndSpacePressTheFocusedButton_data();
+    void enterAndSpacePressTheFocusedButton();
     void pictureShowsDownOnlyWhilePressed_data();
     void pictureShowsDownOnlyWhilePressed();
     void escapeAndTheCloseBoxEndTheWindow_data();
@@ -150,6 +154,32 @@ void MainToolWindowTest::tabOrderFollowsTheTemplateAndStartsOnCripLock()
         visited << QApplication::focusWidget()->property("itemId").toInt();
     }
     QCOMPARE(visited, (QList<int> { 1007, 1008, 1009, 1010, 57670, 1012, 1006 }));
+}
+
+void MainToolWindowTest::enterAndSpacePressTheFocusedButton_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Enter") << Qt::Key_Return;
+    QTest::newRow("keypad Enter") << Qt::Key_Enter;
+    QTest::newRow("Space") << Qt::Key_Space;
+}
+
+void MainToolWindowTest::enterAndSpacePressTheFocusedButton()
+{
+    QFETCH(Qt::Key, key);
+    int fileDialogs = 0;
+    FileDialogs::SetHandler([&fileDialogs] {
+        ++fileDialogs;
+        return std::optional<QStringList>();
+    });
+    const auto restore = qScopeGuard([] { FileDialogs::SetHandler({}); });
+    MainToolWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Button(window, 1010)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Button(window, 1010), key);
+    QCOMPARE(fileDialogs, 1);
+    QVERIFY(window.isVisible());
 }
 
 void MainToolWindowTest::pictureShowsDownOnlyWhilePressed_data()
