@@ -39,9 +39,13 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget& modal)> modalAnswer)
     : answer(std::move(modalAnswer))
 {
     QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+        // A dialog is answered once it is active, so that its focus is where a user would find it.
         QWidget* modal = QApplication::activePopupWidget();
         if (modal == nullptr) {
             modal = QApplication::activeModalWidget();
+            if (modal != nullptr && QApplication::activeWindow() != modal) {
+                return;
+            }
         }
         if (modal == nullptr || !modal->isVisible()) {
             return;

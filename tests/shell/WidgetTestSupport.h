@@ -34,7 +34,7 @@ public:
     MessageAnswer yesNoAnswer = MessageAnswer::No;
 };
 
-// Answers the next modal dialog (or pop-up menu) once it is showing, while this object lives.
+// Answers the next modal dialog (once it is active) or pop-up menu, while this object lives.
 class ModalAnswer {
 public:
     explicit ModalAnswer(std::function<void(QWidget& modal)> answer);
