@@ -5,6 +5,7 @@
 #include "shell/DialogTemplate.h"
 #include "shell/MessageBoxes.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,6 +24,17 @@ void ClipboardDialog::done(int result)
 {
     Wipe(password);
     QDialog::done(result);
+}
+
+bool ClipboardDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == preview && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ClipboardDialog::LoadClipboardPreview()
@@ -54,6 +66,7 @@ void ClipboardDialog::AddPreview(DialogTemplate& layout, int y)
 {
     preview = layout.Add(1017, 5, y, 230, 115, new QPlainTextEdit);
     preview->setReadOnly(true);
+    preview->installEventFilter(this);
     preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     preview->setTabChangesFocus(true);
     preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

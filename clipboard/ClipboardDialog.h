@@ -22,6 +22,9 @@ public:
     // Wipes the password when the dialog ends, whichever way.
     void done(int result) override;
 
+    // The preview keeps the Enter key, so that it does not press the default button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     explicit ClipboardDialog(QWidget* owner);
 

@@ -41,6 +41,8 @@ private slots:
     void OkConvertsTheClipboard_data();
     void OkConvertsTheClipboard();
     void EnterInTheDecryptionDialogDecryptsAtOnce();
+    void EnterInThePreviewPressesNothing_data();
+    void EnterInThePreviewPressesNothing();
     void MismatchKeepsTheEncryptionDialogOpen();
     void CancelTouchesNothing_data();
     void CancelTouchesNothing();
@@ -352,6 +354,27 @@ void ClipboardDialogsTest::EnterInTheDecryptionDialogDecryptsAtOnce()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(TestClipboard::Text(), QStringLiteral("empty password"));
+}
+
+void ClipboardDialogsTest::EnterInThePreviewPressesNothing_data()
+{
+    PreviewShowsTheClipboardAtOpening_data();
+}
+
+// The preview keeps the Enter key, so it does not reach the default button.
+void ClipboardDialogsTest::EnterInThePreviewPressesNothing()
+{
+    QFETCH(Kind, kind);
+    TestClipboard::PutText(QStringLiteral("plain"));
+    const auto dialog = OpenDialog(kind);
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto* preview = Item<QPlainTextEdit>(*dialog, 1017);
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_Return);
+    QTest::keyClick(preview, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
+    QCOMPARE(messages->Texts(), QStringList());
 }
 
 void ClipboardDialogsTest::MismatchKeepsTheEncryptionDialogOpen()
