@@ -289,10 +289,14 @@ TEST_F(CliOnTerminal, EncryptAsksTwiceWithoutEchoAndAgainAfterAMismatch)
     EXPECT_FALSE(Contains(session.Screen(), "secret")) << session.Screen();
     EXPECT_FALSE(Contains(session.Screen(), "typo")) << session.Screen();
 
-    std::filesystem::rename(Path("big"), Path("big.orig"));
-    const CliResult decrypted = Run({ "decrypt", "--password-fd", "3", "big.VLX" }, "typed-secret\n");
-    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
-    EXPECT_EQ(ReadBytes(Path("big")), ReadBytes(Path("big.orig")));
+    std::filesystem::remove(Path("big"));
+    test::CliTerminalSession decryption({ "decrypt", "big.VLX" }, folder.Path());
+    decryption.Expect("パスワード：");
+    decryption.Type("typed-secret\n");
+    decryption.Expect(DecryptionFinished);
+    EXPECT_EQ(decryption.Finish(), 0);
+    EXPECT_FALSE(Contains(decryption.Screen(), "パスワードの確認")) << "decryption asks once";
+    EXPECT_EQ(ReadBytes(Path("big")), PatternBytes(409600));
 }
 
 TEST_F(CliOnTerminal, EndOfInputAtThePromptCancels)
