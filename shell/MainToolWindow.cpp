@@ -8,6 +8,7 @@
 #include "shell/MessageBoxes.h"
 #include "shell/PictureButton.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,6 +48,17 @@ std::vector<std::string> LocalFiles(const QMimeData& data)
     return paths;
 }
 
+// Whether the widget is the owner or lies in it or in one of the dialogs it opened.
+bool BelongsTo(const QWidget* widget, const QWidget* owner)
+{
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget == owner) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString MainToolWindow::AboutEntryText()
@@ -66,6 +78,7 @@ MainToolWindow::MainToolWindow(QString versionEntry)
     appIcon.addFile(QStringLiteral(":/icons/vellora-64.png"));
     setWindowIcon(appIcon);
     setAcceptDrops(true);
+    qApp->installEventFilter(this);
 
     DialogTemplate layout(*this, QStringLiteral("Vellora"), 153, 37);
     AddButton(layout, 1006, "CRIPLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化", 2, &MainToolWindow::OnCripLock);
@@ -110,12 +123,14 @@ void MainToolWindow::Dispatch(const std::function<void()>& command)
 
 void MainToolWindow::OnHelp()
 {
-    if (auto* open = findChild<HelpViewer*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* open = findChild<HelpViewer*>()) {
         open->raise();
         open->activateWindow();
         return;
     }
-    auto* viewer = new HelpViewer(this);
+    // Over a dialog the viewer belongs to that dialog, which would otherwise block it.
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* viewer = new HelpViewer(BelongsTo(modal, this) ? modal : this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     if (!viewer->Open(HelpViewer::DocumentPath())) {
         delete viewer;
@@ -123,6 +138,7 @@ void MainToolWindow::OnHelp()
         return;
     }
     viewer->show();
+    viewer->activateWindow();
 }
 
 void MainToolWindow::OnSysCommand(int commandId)
@@ -160,14 +176,20 @@ void MainToolWindow::RouteDrop(QPoint point)
     }
 }
 
-void MainToolWindow::keyPressEvent(QKeyEvent* event)
+bool MainToolWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->key() == Qt::Key_F1
-        && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        Dispatch([this] { OnHelp(); });
-        return;
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return false;
     }
-    QDialog::keyPressEvent(event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        return false;
+    }
+    if (!BelongsTo(static_cast<QWidget*>(watched), this)) {
+        return false;
+    }
+    Dispatch([this] { OnHelp(); });
+    return true;
 }
 
 void MainToolWindow::contextMenuEvent(QContextMenuEvent* event)

@@ -40,6 +40,7 @@ public:
     void OnFileUnlock();
     void OnDelete();
     void OnFileOpen();
+    // Also F1 without Shift, Ctrl or Alt, in this window and in every dialog it opens.
     void OnHelp();
     // Ids 16 to 31 (the low four bits are ignored) open the About box.
     void OnSysCommand(int commandId);
@@ -50,7 +51,7 @@ public:
     const SelectionList& Selection() const { return selection; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

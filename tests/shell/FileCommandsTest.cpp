@@ -102,6 +102,7 @@ private slots:
     void wrongPasswordSkipsOnlyThatFile();
     void fileErrorEndsTheBatchAndKeepsTheWholeSelection();
     void cancelChangesNothingAndKeepsTheSelection();
+    void functionKeyInADialogOpensHelp();
     void mismatchedConfirmationKeepsTheDialogOpen();
     void passwordThatCodePage932CannotHoldKeepsTheDialogOpen();
     void emptyPasswordRoundTripWithEnterInTheDecryptionDialog();
@@ -365,6 +366,23 @@ void FileCommandsTest::cancelChangesNothingAndKeepsTheSelection()
     QVERIFY(messages->shown.empty());
     QVERIFY(!Exists(a + ".VLX"));
     QCOMPARE(Texts(window->Selection()), Texts({ a }));
+}
+
+void FileCommandsTest::functionKeyInADialogOpensHelp()
+{
+    Choose({ folder->Write("A.txt", "ay") });
+    bool stayedOpen = false;
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(messages->shown.empty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        stayedOpen = dialog.isVisible();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    Click(FileLockId);
+    QVERIFY(stayedOpen);
+    // No document lies beside this test, so the attempt ends in its message.
+    QCOMPARE(messages->Texts(), QStringList { QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。") });
 }
 
 void FileCommandsTest::mismatchedConfirmationKeepsTheDialogOpen()

@@ -41,8 +41,13 @@ xdotool key Return
 sleep 0.3
 
 click_button 2
-photograph "$(window ファイルの暗号化)" encrypt
-xdotool key Escape
+encrypt=$(window ファイルの暗号化)
+photograph "$encrypt" encrypt
+# Help opens over a dialog too, and is not blocked by it.
+xdotool key F1
+help=$(window Velloraのヘルプ)
+xdotool mousemove --window "$help" 100 100 key Escape
+xdotool mousemove --window "$encrypt" 100 100 key Escape
 
 click_button 3
 photograph "$(window ファイルの復号化)" decrypt
