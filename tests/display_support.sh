@@ -6,10 +6,15 @@ fail() {
     exit 1
 }
 
-# The id of the visible window with exactly this title, waiting up to ten seconds for it.
+# The id of the visible window with exactly this title, waiting up to ten seconds for it. A search
+# that meets a window closing at that moment fails, and is simply made again.
 window() {
-    local id
-    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    local id=
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+        [[ -n $id ]] && break
+        sleep 0.1
+    done
     [[ -n $id ]] || fail "no window named '$1'"
     echo "$id"
 }

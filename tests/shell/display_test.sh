@@ -9,6 +9,7 @@ if [[ ${1:-} != --on-display ]]; then
 fi
 shift
 source "$(dirname "$0")/../display_support.sh"
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 program=$1
 shots=$2
 mkdir -p "$shots"
