@@ -123,21 +123,25 @@ void MainToolWindow::Dispatch(const std::function<void()>& command)
 
 void MainToolWindow::OnHelp()
 {
-    if (auto* open = findChild<HelpViewer*>()) {
-        open->raise();
-        open->activateWindow();
-        return;
-    }
     // Over a dialog the viewer belongs to that dialog, which would otherwise block it.
     QWidget* modal = QApplication::activeModalWidget();
-    auto* viewer = new HelpViewer(BelongsTo(modal, this) ? modal : this);
-    viewer->setAttribute(Qt::WA_DeleteOnClose);
-    if (!viewer->Open(HelpViewer::DocumentPath())) {
+    QWidget* owner = BelongsTo(modal, this) ? modal : this;
+    auto* viewer = findChild<HelpViewer*>();
+    if (viewer != nullptr && viewer->parentWidget() != owner) {
         delete viewer;
-        MessageBoxes::Show(this, QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。"));
-        return;
+        viewer = nullptr;
+    }
+    if (viewer == nullptr) {
+        viewer = new HelpViewer(owner);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        if (!viewer->Open(HelpViewer::DocumentPath())) {
+            delete viewer;
+            MessageBoxes::Show(this, QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。"));
+            return;
+        }
     }
     viewer->show();
+    viewer->raise();
     viewer->activateWindow();
 }
 
