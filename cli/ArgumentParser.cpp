@@ -234,7 +234,9 @@ std::string_view ArgumentParser::HelpText()
                 Encrypts the text on standard input into hexadecimal cipher text.
   clip-decrypt  標準入力の 16 進数の暗号文を復号化して標準出力に書きます。
                 Decrypts hexadecimal cipher text on standard input. The cipher text is the
-                one the window puts on the clipboard; both use the same clipboard seed.
+                one the window puts on the clipboard; both use the same clipboard seed, the
+                setting seed= of [clipboard] in ~/.config/Vellora/vellora.conf
+                ($XDG_CONFIG_HOME/Vellora/vellora.conf), 0x7A3C5E19 when it is not set.
   テキストは UTF-8 で読み書きします (Text is read and written as UTF-8).
 
 PATH にフォルダを指定すると、その下のすべてのファイル ("." で始まる名前を除く) を処理します。
