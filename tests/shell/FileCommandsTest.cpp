@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -99,6 +100,7 @@ private slots:
     void dialogsFollowTheirTemplates_data();
     void dialogsFollowTheirTemplates();
     void encryptionListsSortedDecryptionInSelectionOrderBothProcessInSelectionOrder();
+    void progressBarFollowsEachBlockThenEmpties();
     void wrongPasswordSkipsOnlyThatFile();
     void fileErrorEndsTheBatchAndKeepsTheWholeSelection();
     void cancelChangesNothingAndKeepsTheSelection();
@@ -288,6 +290,26 @@ void FileCommandsTest::encryptionListsSortedDecryptionInSelectionOrderBothProces
         QVERIFY(!shown.waitCursor);
     }
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void FileCommandsTest::progressBarFollowsEachBlockThenEmpties()
+{
+    // 100 blocks of 4096 bytes: one position per block, 1 to 100, then back to 1.
+    Choose({ folder->Write("A.bin", QByteArray(409600, 'a')) });
+    auto* bar = window->findChild<QProgressBar*>(DialogTemplate::ItemName(1011));
+    QSignalSpy values(bar, &QProgressBar::valueChanged);
+    const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+    Click(FileLockId);
+    QList<int> shown;
+    for (const QVariantList& value : values) {
+        shown << value.front().toInt();
+    }
+    QList<int> expected;
+    for (int position = 1; position <= 100; ++position) {
+        expected << position;
+    }
+    expected << 1;
+    QCOMPARE(shown, expected);
 }
 
 void FileCommandsTest::wrongPasswordSkipsOnlyThatFile()
