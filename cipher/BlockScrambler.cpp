@@ -6,122 +6,117 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <utility>
 
 namespace vellora {
 namespace {
 
-// Draws are made ahead in independent lanes, a batch at a time, so that the generator's chain of
-// multiplications does not hold up the slot search, and so that the loops vectorise.
+// A slot is found by the first draw that falls on it, so a block's draws can be made ahead and
+// tested against the map of free slots without waiting for one another. They are made in Lanes
+// independent chains of the generator, each Lanes steps at a time, and tested 64 at a time, one
+// bit per draw; only the few draws that found a free slot are looked at one by one.
 constexpr std::size_t Lanes = 8;
-constexpr std::size_t BatchDraws = 128 * Lanes;
+constexpr std::size_t GroupDraws = 64;
 constexpr StepMap LaneStride = StepMap::Of(Lanes);
 
-// draw mod n without a division, in 16 bits. With L = ceil(log2 n) and reciprocal =
-// ceil(2^(15+L) / n), which stays below 2^16, ((2 * draw * reciprocal) >> 16) >> L is the exact
-// quotient for every 15-bit draw.
-class SlotDivisor {
+// GroupSteps[r] leads from a lane's first state in a group to its state r rounds later.
+constexpr auto GroupSteps = [] {
+    std::array<StepMap, GroupDraws / Lanes> steps;
+    for (std::size_t round = 0; round < steps.size(); ++round) {
+        steps[round] = StepMap::Of(round * Lanes);
+    }
+    return steps;
+}();
+
+// The slot of the draw that a generator state gives, for a block whose size is a power of two.
+class MaskedSlots {
 public:
-    explicit SlotDivisor(std::uint32_t n)
-        : size(static_cast<std::uint16_t>(n))
-        , shift(std::bit_width(n - 1))
-        , reciprocal(static_cast<std::uint16_t>(((std::uint32_t { 1 } << (15 + shift)) + n - 1) / n))
+    explicit MaskedSlots(std::uint32_t n)
+        : mask(n - 1)
     {
     }
 
-    std::uint16_t SlotOf(std::uint16_t draw) const
-    {
-        const auto twice = static_cast<std::uint16_t>(draw << 1);
-        const auto quotient = static_cast<std::uint16_t>(((std::uint32_t { twice } * reciprocal) >> 16) >> shift);
-        return static_cast<std::uint16_t>(draw - quotient * size);
-    }
+    std::uint32_t operator()(std::uint32_t state) const { return (state >> 16) & mask; }
 
 private:
-    std::uint16_t size;
-    int shift;
-    std::uint16_t reciprocal;
+    std::uint32_t mask;
 };
 
-// A found slot with the low byte of the draw that found it: slot | mask << 16.
-using Pick = std::uint32_t;
-
-constexpr std::uint32_t SlotOfPick(Pick pick)
-{
-    return pick & 0xFFFFu;
-}
-
-constexpr std::uint8_t MaskOfPick(Pick pick)
-{
-    return static_cast<std::uint8_t>(pick >> 16);
-}
-
-// The next BatchDraws draws of the stream, made in Lanes independent chains.
-class DrawBatch {
+// The same for any other size, without a division: with reciprocal = floor(2^32 / n) + 1, the
+// top half of (draw * reciprocal mod 2^32) * n is draw mod n, exactly for 15-bit draws and sizes
+// below 2^16.
+class DividedSlots {
 public:
-    explicit DrawBatch(std::uint32_t start)
+    explicit DividedSlots(std::uint32_t n)
+        : size(n)
+        , reciprocal(static_cast<std::uint32_t>((std::uint64_t { 1 } << 32) / n + 1))
     {
-        std::uint32_t state = start;
-        for (std::uint32_t& lane : lanes) {
-            state = StepMap::Of(1).Apply(state);
-            lane = state;
-        }
     }
 
-    void Fill(const SlotDivisor& divisor)
+    std::uint32_t operator()(std::uint32_t state) const
     {
-        for (std::size_t k = 0; k < BatchDraws; k += Lanes) {
-            for (std::size_t lane = 0; lane < Lanes; ++lane) {
-                draws[k + lane] = static_cast<std::uint16_t>(RandomStream::DrawOf(lanes[lane]));
-                lanes[lane] = LaneStride.Apply(lanes[lane]);
-            }
-        }
-        for (std::size_t k = 0; k < BatchDraws; ++k) {
-            slots[k] = divisor.SlotOf(draws[k]);
-        }
+        const std::uint32_t fraction = RandomStream::DrawOf(state) * reciprocal;
+        return static_cast<std::uint32_t>((std::uint64_t { fraction } * size) >> 32);
     }
-
-    std::array<std::uint16_t, BatchDraws> draws;
-    std::array<std::uint16_t, BatchDraws> slots;
 
 private:
+    std::uint32_t size;
+    std::uint32_t reciprocal;
+};
+
+// Finds the slots of block positions 0..n-1 exactly as the plain rejection loop does, hands each
+// (position, slot, mask) to apply, and leaves the stream just after the draw that found the last.
+template <typename SlotOf, typename Apply>
+void VisitSlotsWith(RandomStream& stream, std::size_t n, SlotOf slotOf, Apply apply)
+{
     std::array<std::uint32_t, Lanes> lanes;
-};
-
-// Fills picks[0..n-1] with what the rejection loop finds for block positions 0..n-1 and leaves the
-// stream after its last draw. A draw is taken exactly when its slot is new among all the draws of
-// the block so far. Late in a block nearly every draw falls on a taken slot, so each batch is
-// first sifted, reading the slot map only, for draws whose slot was still free when the batch
-// began; only those few are then tested in order, marking their slots taken. Neither loop
-// branches on the test.
-void PickSlots(RandomStream& stream, std::size_t n, std::span<Pick> picks)
-{
-    assert(n >= 1 && n <= MaxBlockSize && picks.size() >= n);
-    const std::uint32_t start = stream.State();
-    const SlotDivisor divisor(static_cast<std::uint32_t>(n));
-    DrawBatch batch(start);
+    std::uint32_t state = stream.State();
+    for (std::uint32_t& lane : lanes) {
+        state = StepMap::Of(1).Apply(state);
+        lane = state;
+    }
 
     std::array<std::uint8_t, MaxBlockSize> free;
     std::fill_n(free.begin(), n, std::uint8_t { 1 });
-    std::array<std::uint16_t, BatchDraws> candidates;
     std::size_t found = 0;
-    for (std::uint64_t drawn = 0;; drawn += BatchDraws) {
-        batch.Fill(divisor);
-        std::size_t candidateCount = 0;
-        for (std::size_t k = 0; k < BatchDraws; ++k) {
-            candidates[candidateCount] = static_cast<std::uint16_t>(k);
-            candidateCount += free[batch.slots[k]];
+    for (;;) {
+        const std::array<std::uint32_t, Lanes> groupStart = lanes;
+        // The group's first draw ends up in the top bit.
+        std::uint64_t candidates = 0;
+        for (std::size_t round = 0; round < GroupDraws / Lanes; ++round) {
+            [&]<std::size_t... lane>(std::index_sequence<lane...>)
+            {
+                ((candidates = candidates * 2 + free[slotOf(lanes[lane])], lanes[lane] = LaneStride.Apply(lanes[lane])),
+                    ...);
+            }
+            (std::make_index_sequence<Lanes>());
         }
-        for (std::size_t c = 0; c < candidateCount; ++c) {
-            const std::size_t k = candidates[c];
-            const std::uint16_t slot = batch.slots[k];
-            const std::size_t isNew = free[slot];
-            free[slot] = 0;
-            picks[found] = slot | std::uint32_t { static_cast<std::uint8_t>(batch.draws[k]) } << 16;
-            found += isNew;
-            if (found == n) {
-                stream.Seed(StepMap::Of(drawn + k + 1).Apply(start));
-                return;
+        while (candidates != 0) {
+            const auto draw = static_cast<std::size_t>(std::countl_zero(candidates));
+            candidates &= ~(std::uint64_t { 1 } << (GroupDraws - 1 - draw));
+            // An earlier draw of the same group may have taken the slot since the test.
+            const std::uint32_t drawState = GroupSteps[draw / Lanes].Apply(groupStart[draw % Lanes]);
+            const std::uint32_t slot = slotOf(drawState);
+            if (free[slot] != 0) {
+                free[slot] = 0;
+                apply(found, slot, static_cast<std::uint8_t>(RandomStream::DrawOf(drawState)));
+                if (++found == n) {
+                    stream.Seed(drawState);
+                    return;
+                }
             }
         }
+    }
+}
+
+template <typename Apply> void VisitSlots(RandomStream& stream, std::size_t n, Apply apply)
+{
+    assert(n >= 1 && n <= MaxBlockSize);
+    const auto size = static_cast<std::uint32_t>(n);
+    if (std::has_single_bit(size)) {
+        VisitSlotsWith(stream, n, MaskedSlots(size), apply);
+    } else {
+        VisitSlotsWith(stream, n, DividedSlots(size), apply);
     }
 }
 
@@ -129,20 +124,14 @@ void PickSlots(RandomStream& stream, std::size_t n, std::span<Pick> picks)
 
 void ScrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    std::array<Pick, MaxBlockSize> picks;
-    PickSlots(stream, input.size(), picks);
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        output[SlotOfPick(picks[i])] = input[i] ^ MaskOfPick(picks[i]);
-    }
+    VisitSlots(stream, input.size(),
+        [&](std::size_t i, std::size_t slot, std::uint8_t mask) { output[slot] = input[i] ^ mask; });
 }
 
 void UnscrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    std::array<Pick, MaxBlockSize> picks;
-    PickSlots(stream, input.size(), picks);
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        output[i] = input[SlotOfPick(picks[i])] ^ MaskOfPick(picks[i]);
-    }
+    VisitSlots(stream, input.size(),
+        [&](std::size_t i, std::size_t slot, std::uint8_t mask) { output[i] = input[slot] ^ mask; });
 }
 
 } // namespace vellora
