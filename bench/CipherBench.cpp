@@ -49,17 +49,18 @@ void BM_UnscrambleBlock(benchmark::State& state)
     RunBlocks(state, UnscrambleBlock);
 }
 
-BENCHMARK(BM_ReferenceScrambleBlock)->Arg(4096)->Arg(32768);
-BENCHMARK(BM_ScrambleBlock)->Arg(4096)->Arg(32768)->Arg(1000)->Arg(64);
+BENCHMARK(BM_ReferenceScrambleBlock)->Arg(4096)->Arg(4000)->Arg(32768);
+BENCHMARK(BM_ScrambleBlock)->Arg(4096)->Arg(4000)->Arg(32768)->Arg(64);
 BENCHMARK(BM_ReferenceUnscrambleBlock)->Arg(4096);
 BENCHMARK(BM_UnscrambleBlock)->Arg(4096);
 
-// A Shift_JIS-like password of 50 bytes from 0x80 to 0xFF: the worst case of the fold.
+// 50 password bytes from 0x80 to 0xFF, the long way round of the fold: byte i is
+// 0x80 + (i * stride) % 128, so stride 0 gives fifty 0x80 bytes, the slowest case.
 void BM_DeriveKeyStateHighBytes(benchmark::State& state)
 {
     std::string password;
-    for (int i = 0; i < 50; ++i) {
-        password += static_cast<char>(0x80 + (i * 37) % 0x80);
+    for (std::int64_t i = 0; i < 50; ++i) {
+        password += static_cast<char>(0x80 + (i * state.range(0)) % 0x80);
     }
     RandomStream stream;
     for (auto _ : state) {
@@ -67,7 +68,7 @@ void BM_DeriveKeyStateHighBytes(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_DeriveKeyStateHighBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeriveKeyStateHighBytes)->ArgName("stride")->Arg(0)->Arg(37)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace vellora

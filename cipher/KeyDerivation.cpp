@@ -1,19 +1,21 @@
 #include "cipher/KeyDerivation.h"
 
+#include "cipher/StepMap.h"
+
+#include <array>
+
 namespace vellora {
 namespace {
 
-constexpr std::uint32_t MultiplierInverse = 3115528533u;
-static_assert(RandomStream::Multiplier * MultiplierInverse == 1u);
-
-// The state that lies `steps` generator steps before `state`.
-std::uint32_t StepBack(std::uint32_t state, unsigned steps)
-{
-    for (unsigned i = 0; i < steps; ++i) {
-        state = (state - RandomStream::Increment) * MultiplierInverse;
+// A byte from 0x80 up, read as a signed number and widened, asks for 2^32 - 256 + byte draws.
+// Each such run is one affine map, worked out once here, so the byte costs one multiply-add.
+constexpr auto HighByteRuns = [] {
+    std::array<StepMap, 0x80> runs;
+    for (std::uint32_t byte = 0x80; byte <= 0xFF; ++byte) {
+        runs[byte - 0x80] = StepMap::Of((std::uint64_t { 1 } << 32) - 256 + byte);
     }
-    return state;
-}
+    return runs;
+}();
 
 } // namespace
 
@@ -28,9 +30,7 @@ std::uint32_t DeriveKeyState(RandomStream& stream, std::uint32_t startValue, std
                 keyState = stream.Next();
             }
         } else {
-            // The byte sign-extends to a count of 2^32 - (256 - byte) draws; since the period is
-            // exactly 2^32, that lands where 256 - byte steps back land.
-            keyState = RandomStream::DrawOf(StepBack(keyState, 256u - byte));
+            keyState = RandomStream::DrawOf(HighByteRuns[byte - 0x80].Apply(keyState));
         }
     }
     stream.Seed(keyState);

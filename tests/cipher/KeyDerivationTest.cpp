@@ -81,7 +81,7 @@ TEST(DeriveKeyState, ZeroByteLeavesTheKeyStateAlone)
     EXPECT_EQ(DeriveKeyState(stream, 0xABCDEF01u, std::string(3, '\0')), 0xABCDEF01u);
 }
 
-TEST(DeriveKeyState, ByteAbove7FStepsBackInsteadOfFourThousandMillionDraws)
+TEST(DeriveKeyState, Byte80GivesTheDrawOfTheState128StepsBack)
 {
     // 0x80 asks for 2^32 - 128 draws: the key state is the draw of the state 128 steps back.
     const std::uint32_t seed = 0x0BADC0DEu;
