@@ -104,6 +104,56 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ProgressTest,
     ::testing::Values(ProgressCase { 0, {} }, ProgressCase { 94, {} }, ProgressCase { 101, { 101 } },
         ProgressCase { 150, { 150 } }, ProgressCase { 409600, OneToHundred() }));
 
+// Records like the fixture's sink, and when the job sets its range cuts the source to a size that
+// takes a moment to read: the job has taken the length by then, so its step comes from a length
+// beyond 32 bits without 4 GiB having to be read and written.
+class ShrinkingSink : public test::RecordingSink {
+public:
+    ShrinkingSink(std::string file, off_t size)
+        : path(std::move(file))
+        , shrunkSize(size)
+    {
+    }
+
+    void SetRange(int minimum, int maximum) override
+    {
+        RecordingSink::SetRange(minimum, maximum);
+        if (truncate(path.c_str(), shrunkSize) != 0) {
+            ADD_FAILURE() << "cannot shrink " << path;
+        }
+    }
+
+private:
+    std::string path;
+    off_t shrunkSize;
+};
+
+TEST_F(FileJobsTest, StepOfASourceBeyondFourGibibytesIsTakenFromItsWholeLength)
+{
+    constexpr off_t Body = 409600;
+    // Cut to 32 bits this length would be 409600 (or 409606 with the head), whose step is 4096
+    // and whose positions run 1 to 100; over the whole length every block is at 0.
+    constexpr off_t Beyond32Bits = off_t { 1 } << 32;
+    const std::string plain = folder / "big";
+    const Bytes content = test::PatternBytes(Body);
+    test::WriteBytes(plain, content);
+    ASSERT_EQ(truncate(plain.c_str(), Beyond32Bits + Body), 0) << "the file system takes no sparse file";
+    std::vector<std::int64_t> expected(Body / 4096, 0);
+    expected.push_back(1);
+
+    ShrinkingSink encryptSink(plain, Body);
+    EncryptFile(plain, JobSettings { Password, 0 }, encryptSink, test::SecondZero);
+    EXPECT_EQ(encryptSink.events, RangeThen(expected));
+
+    const std::string encrypted = plain + ".VLX";
+    ASSERT_EQ(unlink(plain.c_str()), 0);
+    ASSERT_EQ(truncate(encrypted.c_str(), Beyond32Bits + Body + 6), 0);
+    ShrinkingSink decryptSink(encrypted, Body + 6);
+    DecryptFile(encrypted, JobSettings { Password, 0 }, decryptSink);
+    EXPECT_EQ(decryptSink.events, RangeThen(expected));
+    EXPECT_EQ(test::ReadBytes(plain), content);
+}
+
 TEST_F(FileJobsTest, HundredBytesSetNoPositionWhenEncryptingButDecryptingDividesTheWholeFile)
 {
     const std::string plain = folder / "h";
