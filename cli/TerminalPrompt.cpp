@@ -48,7 +48,12 @@ public:
         action.sa_handler = RestoreAndReraise;
         sigemptyset(&action.sa_mask);
         for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
-            sigaction(EndingSignals[i], &action, &previousActions[i]);
+            sigaction(EndingSignals[i], nullptr, &previousActions[i]);
+            // A signal that the caller ignores ends nothing; catching it would only turn the echo
+            // back on while the line is still being typed.
+            if (previousActions[i].sa_handler != SIG_IGN) {
+                sigaction(EndingSignals[i], &action, nullptr);
+            }
         }
         // TCSAFLUSH drops what was typed ahead while echo was still on.
         tcsetattr(fd, TCSAFLUSH, &silent);

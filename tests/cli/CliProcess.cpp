@@ -199,7 +199,8 @@ CliResult RunCli(const CliRun& run)
     return result;
 }
 
-CliTerminalSession::CliTerminalSession(const std::vector<std::string>& arguments, const std::string& folder)
+CliTerminalSession::CliTerminalSession(
+    const std::vector<std::string>& arguments, const std::string& folder, const std::vector<int>& ignoredSignals)
 {
     const ExecImage image(arguments, folder);
     winsize size {};
@@ -210,6 +211,9 @@ CliTerminalSession::CliTerminalSession(const std::vector<std::string>& arguments
         throw std::runtime_error("forkpty failed");
     }
     if (child == 0) {
+        for (int signalNumber : ignoredSignals) {
+            signal(signalNumber, SIG_IGN);
+        }
         image.Exec(folder);
     }
 }

@@ -30,7 +30,9 @@ CliResult RunCli(const CliRun& run);
 // output and standard error are that terminal, and the test types on it.
 class CliTerminalSession {
 public:
-    CliTerminalSession(const std::vector<std::string>& arguments, const std::string& folder);
+    // ignoredSignals: signals that the program inherits as ignored, as from nohup or a shell's trap.
+    CliTerminalSession(const std::vector<std::string>& arguments, const std::string& folder,
+        const std::vector<int>& ignoredSignals = {});
     CliTerminalSession(const CliTerminalSession&) = delete;
     CliTerminalSession& operator=(const CliTerminalSession&) = delete;
     ~CliTerminalSession();

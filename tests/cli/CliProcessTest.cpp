@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vellora {
@@ -318,6 +320,23 @@ TEST_F(CliOnTerminal, InterruptAtThePromptGivesTheEchoBack)
     session.Type("\x03");
     EXPECT_EQ(session.Finish(), 128 + SIGINT);
     EXPECT_TRUE(session.EchoIsOn());
+}
+
+TEST_F(CliOnTerminal, InterruptThatTheCallerIgnoresLeavesTheEchoOff)
+{
+    Write("f", 10);
+    test::CliTerminalSession session({ "encrypt", "f" }, folder.Path(), { SIGINT });
+    session.Expect("パスワード：");
+    session.Type("\x03");
+    // Time for a handler that would turn the echo back on, and for the terminal's flush of its input.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(session.EchoIsOn());
+    session.Type("hidden-word\n");
+    session.Expect("パスワードの確認：");
+    session.Type("hidden-word\n");
+    session.Expect(EncryptionFinished);
+    EXPECT_EQ(session.Finish(), 0);
+    EXPECT_FALSE(Contains(session.Screen(), "hidden")) << session.Screen();
 }
 
 TEST_F(CliOnTerminal, ShredAsksForConfirmation)
