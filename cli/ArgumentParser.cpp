@@ -252,6 +252,9 @@ on in command-line order.
                       Takes the password from the first line of FILE (without \n or \r\n).
   --password-fd N     開いているファイル記述子 N の 1 行目をパスワードにします。
                       Takes the password from the first line read from descriptor N.
+                      空の入力と NUL バイトは拒否します。端末なら表示せずに入力を求めます。
+                      An empty input or a NUL byte is refused; a terminal is asked
+                      without echo, as below.
   --help, -h          この説明を表示します。 Shows this text.
 
 パスワード (password):

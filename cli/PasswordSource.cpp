@@ -26,15 +26,6 @@ constexpr std::string_view MismatchMessage = "パスワードの確認とあっ�
     throw CliFailure("パスワードを読めません: " + FileErrorMessage(FileError::FromErrno(errorCode, source)), ExitUsage);
 }
 
-void ReadLineOf(int fd, const std::string& source, Password& text)
-{
-    try {
-        ReadFirstLine(fd, text);
-    } catch (const std::system_error& error) {
-        FailOnSource(error.code().value(), source);
-    }
-}
-
 class FileDescriptor {
 public:
     explicit FileDescriptor(int descriptor)
@@ -51,6 +42,55 @@ private:
     int fd;
 };
 
+// Asks on the terminal without echo, twice when confirm is set and again while the two differ.
+void ReadFromTerminal(TerminalPrompt& terminal, Password& text, bool confirm)
+{
+    const CliFailure cancelled("パスワードの入力が取り消されました。", ExitFailure);
+    for (int attempt = 0; attempt < PasswordSource::ConfirmationAttempts; ++attempt) {
+        text.Wipe();
+        if (!terminal.ReadHidden(PasswordPrompt, text)) {
+            throw cancelled;
+        }
+        if (!confirm) {
+            return;
+        }
+        Password confirmation;
+        if (!terminal.ReadHidden(ConfirmationPrompt, confirmation)) {
+            throw cancelled;
+        }
+        if (confirmation.View() == text.View()) {
+            return;
+        }
+        terminal.Write(std::string(MismatchMessage) + "\n");
+    }
+    throw CliFailure(std::string(MismatchMessage), ExitUsage);
+}
+
+// The first line of a file or descriptor; one that is a terminal is asked like the terminal itself,
+// so that what is typed there never shows.
+void ReadLineOf(int fd, const std::string& source, Password& text, bool confirm)
+{
+    if (isatty(fd)) {
+        const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            FailOnSource(errno, source);
+        }
+        TerminalPrompt terminal(own);
+        ReadFromTerminal(terminal, text, confirm);
+        return;
+    }
+    bool gotLine = false;
+    try {
+        gotLine = ReadFirstLine(fd, text);
+    } catch (const std::system_error& error) {
+        FailOnSource(error.code().value(), source);
+    }
+    // No line at all, rather than an empty one: most likely a file that was never written.
+    if (!gotLine) {
+        throw CliFailure("パスワードを読めません: " + source + " は空です。", ExitUsage);
+    }
+}
+
 } // namespace
 
 PasswordSource::PasswordSource(const CliOptions& cliOptions)
@@ -62,6 +102,10 @@ void PasswordSource::Read(Password& password, bool confirm) const
 {
     Password text;
     ReadText(text, confirm);
+    // No password field can give this byte, so the window could never open what it protects.
+    if (text.View().find('\0') != std::string_view::npos) {
+        throw CliFailure("パスワードに NUL バイトが含まれています: " + SourceName(), ExitUsage);
+    }
     std::string bytes;
     try {
         bytes = ToCodePage932(text.View());
@@ -73,49 +117,37 @@ void PasswordSource::Read(Password& password, bool confirm) const
     Password::Wipe(bytes);
 }
 
+std::string PasswordSource::SourceName() const
+{
+    if (options.passwordFile) {
+        return *options.passwordFile;
+    }
+    if (options.passwordFd) {
+        return "--password-fd " + std::to_string(*options.passwordFd);
+    }
+    return "/dev/tty";
+}
+
 void PasswordSource::ReadText(Password& text, bool confirm) const
 {
     if (options.passwordFile) {
-        const int fd = open(options.passwordFile->c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = open(options.passwordFile->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
-            FailOnSource(errno, *options.passwordFile);
+            FailOnSource(errno, SourceName());
         }
         const FileDescriptor file(fd);
-        ReadLineOf(file.get(), *options.passwordFile, text);
+        ReadLineOf(file.get(), SourceName(), text, confirm);
     } else if (options.passwordFd) {
-        ReadLineOf(*options.passwordFd, "--password-fd " + std::to_string(*options.passwordFd), text);
+        ReadLineOf(*options.passwordFd, SourceName(), text, confirm);
     } else {
-        ReadFromTerminal(text, confirm);
+        const std::unique_ptr<TerminalPrompt> terminal = TerminalPrompt::Open();
+        if (!terminal) {
+            throw CliFailure(
+                "パスワードを入力する端末がありません。--password-file FILE か --password-fd N で渡してください。",
+                ExitUsage);
+        }
+        ReadFromTerminal(*terminal, text, confirm);
     }
-}
-
-void PasswordSource::ReadFromTerminal(Password& text, bool confirm) const
-{
-    const std::unique_ptr<TerminalPrompt> terminal = TerminalPrompt::Open();
-    if (!terminal) {
-        throw CliFailure(
-            "パスワードを入力する端末がありません。--password-file FILE か --password-fd N で渡してください。",
-            ExitUsage);
-    }
-    const CliFailure cancelled("パスワードの入力が取り消されました。", ExitFailure);
-    for (int attempt = 0; attempt < ConfirmationAttempts; ++attempt) {
-        text.Wipe();
-        if (!terminal->ReadHidden(PasswordPrompt, text)) {
-            throw cancelled;
-        }
-        if (!confirm) {
-            return;
-        }
-        Password confirmation;
-        if (!terminal->ReadHidden(ConfirmationPrompt, confirmation)) {
-            throw cancelled;
-        }
-        if (confirmation.View() == text.View()) {
-            return;
-        }
-        terminal->Write(std::string(MismatchMessage) + "\n");
-    }
-    throw CliFailure(std::string(MismatchMessage), ExitUsage);
 }
 
 } // namespace vellora

@@ -3,10 +3,13 @@
 #include "cli/CliOptions.h"
 #include "cli/Password.h"
 
+#include <string>
+
 namespace vellora {
 
 // Where the password of one command comes from: the first line of --password-file or of
-// --password-fd, else the terminal. The password is handed on as code page 932 bytes.
+// --password-fd, else the terminal; a file or descriptor that is a terminal is asked like it.
+// The password is handed on as code page 932 bytes.
 class PasswordSource {
 public:
     explicit PasswordSource(const CliOptions& cliOptions);
@@ -19,7 +22,8 @@ public:
 
 private:
     void ReadText(Password& text, bool confirm) const;
-    void ReadFromTerminal(Password& text, bool confirm) const;
+    // The file, descriptor or terminal named in messages.
+    std::string SourceName() const;
 
     const CliOptions& options;
 };

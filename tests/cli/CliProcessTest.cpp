@@ -269,7 +269,18 @@ TEST_F(CliFiles, EmptyFolderSelectsNothing)
 }
 
 // On a terminal: the password is asked without echo, the progress bar is drawn, shred asks first.
-class CliOnTerminal : public CliFiles { };
+class CliOnTerminal : public CliFiles {
+protected:
+    // Answers an encryption's prompt, whose first question is already on the screen, and its
+    // confirmation, and waits for the batch to finish.
+    static void TypeTwice(test::CliTerminalSession& session, std::string_view line)
+    {
+        session.Type(line);
+        session.Expect("パスワードの確認：");
+        session.Type(line);
+        session.Expect(EncryptionFinished);
+    }
+};
 
 TEST_F(CliOnTerminal, EncryptAsksTwiceWithoutEchoAndAgainAfterAMismatch)
 {
@@ -331,10 +342,18 @@ TEST_F(CliOnTerminal, InterruptThatTheCallerIgnoresLeavesTheEchoOff)
     // Time for a handler that would turn the echo back on, and for the terminal's flush of its input.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(session.EchoIsOn());
-    session.Type("hidden-word\n");
-    session.Expect("パスワードの確認：");
-    session.Type("hidden-word\n");
-    session.Expect(EncryptionFinished);
+    TypeTwice(session, "hidden-word\n");
+    EXPECT_EQ(session.Finish(), 0);
+    EXPECT_FALSE(Contains(session.Screen(), "hidden")) << session.Screen();
+}
+
+TEST_F(CliOnTerminal, PasswordDescriptorThatIsTheTerminalIsAskedWithoutEcho)
+{
+    Write("f", 10);
+    test::CliTerminalSession session({ "encrypt", "--password-fd", "0", "f" }, folder.Path());
+    session.Expect("パスワード：");
+    EXPECT_FALSE(session.EchoIsOn());
+    TypeTwice(session, "hidden-word\n");
     EXPECT_EQ(session.Finish(), 0);
     EXPECT_FALSE(Contains(session.Screen(), "hidden")) << session.Screen();
 }

@@ -20,17 +20,21 @@ struct FileLineCase {
     std::string password; // code page 932 bytes
 };
 
+// Options that take the password from a file "pw" in the folder, holding the content.
+CliOptions WithPasswordFile(const test::TemporaryFolder& folder, const std::string& content)
+{
+    test::WriteBytes(folder / "pw", { content.begin(), content.end() });
+    CliOptions options;
+    options.passwordFile = folder / "pw";
+    return options;
+}
+
 class PasswordFile : public testing::TestWithParam<FileLineCase> { };
 
 TEST_P(PasswordFile, GivesItsFirstLineInCodePage932)
 {
     const test::TemporaryFolder folder;
-    const std::string path = folder / "pw";
-    const std::string& content = GetParam().content;
-    test::WriteBytes(path, { content.begin(), content.end() });
-    CliOptions options;
-    options.passwordFile = path;
-
+    const CliOptions options = WithPasswordFile(folder, GetParam().content);
     Password password;
     PasswordSource(options).Read(password, true);
     EXPECT_EQ(password.View(), GetParam().password);
@@ -42,8 +46,10 @@ INSTANTIATE_TEST_SUITE_P(Contents, PasswordFile,
         FileLineCase { "NoLineEnding", "secret", "secret" },
         FileLineCase { "LoneCarriageReturnKept", "sec\rret\n", "sec\rret" },
         FileLineCase { "TrailingCarriageReturnAtEndKept", "secret\r", "secret\r" },
-        FileLineCase { "SpacesKept", " se cret \n", " se cret " }, FileLineCase { "EmptyFile", "", "" },
+        FileLineCase { "SpacesKept", " se cret \n", " se cret " },
+        // An empty line is the empty password, given on purpose.
         FileLineCase { "EmptyFirstLine", "\nsecret\n", "" },
+        FileLineCase { "NulAfterTheLine", std::string("secret\n\0\n", 9), "secret" },
         // パス in code page 932, and half-width katakana as single bytes.
         FileLineCase { "Japanese", "パス\n", "\x83\x70\x83\x58" },
         FileLineCase { "HalfWidthKatakana", "ｶﾅ\n", "\xB6\xC5" }),
@@ -73,6 +79,32 @@ TEST(PasswordSource, RefusesAPasswordThatCodePage932CannotHold)
     EXPECT_EQ(ExitStatusOfRead(options, message), ExitUsage);
     EXPECT_NE(message.find("コードページ 932"), std::string::npos) << message;
 }
+
+struct RefusedFileCase {
+    std::string name;
+    std::string content;
+    std::string message;
+};
+
+class RefusedPasswordFile : public testing::TestWithParam<RefusedFileCase> { };
+
+// An empty file is no line at all, likely a file that was never written; a NUL is a byte that no
+// password field can give, so the window could never open what it encrypts.
+TEST_P(RefusedPasswordFile, IsBadUsageNamingTheFileNotThePassword)
+{
+    const test::TemporaryFolder folder;
+    std::string message;
+    EXPECT_EQ(ExitStatusOfRead(WithPasswordFile(folder, GetParam().content), message), ExitUsage);
+    EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
+    EXPECT_NE(message.find(folder / "pw"), std::string::npos) << message;
+    EXPECT_EQ(message.find("secret"), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, RefusedPasswordFile,
+    testing::Values(RefusedFileCase { "EmptyFile", "", "空です" },
+        RefusedFileCase { "NulInTheLine", std::string("sec\0ret\n", 8), "NUL" },
+        RefusedFileCase { "NulWithoutLineEnding", std::string("secret\0", 7), "NUL" }),
+    [](const testing::TestParamInfo<RefusedFileCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(PasswordSource, ReportsAnUnreadableFileWithTheFileErrorText)
 {
