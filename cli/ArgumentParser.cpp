@@ -273,6 +273,8 @@ on in command-line order.
      ended the batch, a text could not be converted, or the prompt was declined.
   2  使い方の誤り、パスワードを読めない、または入力できる端末がありません。
      Bad usage, an unreadable password source, or no terminal to ask on.
+  Ctrl-C などのシグナルで中断すると、作りかけの出力を消してからそのシグナルで終わります。
+  Interrupted by a signal, it removes the unfinished output and ends by that signal.
 )";
 }
 

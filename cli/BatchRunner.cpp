@@ -1,6 +1,7 @@
 #include "cli/BatchRunner.h"
 
 #include "cli/CliFailure.h"
+#include "cli/InterruptFlag.h"
 #include "files/FileError.h"
 #include "files/FileJobs.h"
 #include "files/ShredFile.h"
@@ -15,6 +16,31 @@ constexpr std::string_view EncryptionFinished = "暗号化処理が完了しま�
 constexpr std::string_view DecryptionFinished = "復号化処理が完了しました";
 constexpr std::string_view ShreddingFinished = "シュレッダー処理が完了しました";
 
+// The progress bar as a job sees it, and the place where a job stops when a signal has come:
+// every block reports here, and the job's unfinished output goes as the job unwinds.
+class InterruptingProgress : public ProgressSink {
+public:
+    explicit InterruptingProgress(ProgressSink& progressBar)
+        : bar(progressBar)
+    {
+    }
+
+    void SetRange(int minimum, int maximum) override
+    {
+        InterruptFlag::ThrowIfRaised();
+        bar.SetRange(minimum, maximum);
+    }
+
+    void SetPosition(std::int64_t position) override
+    {
+        InterruptFlag::ThrowIfRaised();
+        bar.SetPosition(position);
+    }
+
+private:
+    ProgressSink& bar;
+};
+
 } // namespace
 
 BatchRunner::BatchRunner(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar)
@@ -26,15 +52,17 @@ BatchRunner::BatchRunner(std::ostream& output, std::ostream& errors, TerminalPro
 
 int BatchRunner::Encrypt(const SelectionList& files, const JobSettings& settings)
 {
+    InterruptingProgress jobProgress(progress);
     return Run(files, EncryptionFinished, true, [&](const std::string& path) {
-        return FileOutcome { false, EncryptFile(path, settings, progress).sourceRemains };
+        return FileOutcome { false, EncryptFile(path, settings, jobProgress).sourceRemains };
     });
 }
 
 int BatchRunner::Decrypt(const SelectionList& files, const JobSettings& settings)
 {
+    InterruptingProgress jobProgress(progress);
     return Run(files, DecryptionFinished, true, [&](const std::string& path) {
-        const JobResult result = DecryptFile(path, settings, progress);
+        const JobResult result = DecryptFile(path, settings, jobProgress);
         return FileOutcome { result.outcome == JobOutcome::WrongPassword, result.sourceRemains };
     });
 }
@@ -53,6 +81,7 @@ int BatchRunner::Run(const SelectionList& files, std::string_view completion, bo
     std::size_t number = 0;
     try {
         for (const std::string& path : files) {
+            InterruptFlag::ThrowIfRaised();
             if (showProgress) {
                 progress.StartFile(++number, files.Size());
             }
@@ -71,6 +100,10 @@ int BatchRunner::Run(const SelectionList& files, std::string_view completion, bo
         err << FileErrorMessage(error) << std::endl;
         NameRemainingFiles(remaining);
         return ExitFailure;
+    } catch (const Interrupted&) {
+        progress.Clear();
+        NameRemainingFiles(remaining);
+        throw;
     }
     progress.Clear();
     out << completion << std::endl;

@@ -4,6 +4,7 @@
 #include "cli/BatchRunner.h"
 #include "cli/CliFailure.h"
 #include "cli/ClipTextFilter.h"
+#include "cli/InterruptFlag.h"
 #include "cli/Password.h"
 #include "cli/PasswordSource.h"
 #include "cli/TerminalProgressBar.h"
@@ -62,6 +63,9 @@ int CliApplication::Run(std::span<const std::string> arguments)
     } catch (const CliFailure& failure) {
         err << failure.what() << std::endl;
         return failure.exitStatus();
+    } catch (const Interrupted& interrupted) {
+        err << interrupted.what() << std::endl;
+        interrupted.EndProcess();
     } catch (const std::bad_alloc&) {
         err << OutOfMemory << std::endl;
     } catch (const std::exception& error) {
@@ -108,6 +112,7 @@ int CliApplication::RunFileJobs(const CliOptions& options)
     const BatchSettings batch(password, options.deleteSource);
     password.Wipe();
 
+    const InterruptFlag interrupts;
     TerminalProgressBar progress(err, progressColumns > 0, progressColumns);
     BatchRunner runner(out, err, progress);
     if (options.command == CliCommand::Encrypt) {
@@ -129,6 +134,7 @@ int CliApplication::RunShred(const CliOptions& options)
             return ExitFailure;
         }
     }
+    const InterruptFlag interrupts;
     TerminalProgressBar noProgress(err, false, 0);
     return BatchRunner(out, err, noProgress).Shred(selection);
 }

@@ -358,6 +358,27 @@ TEST_F(CliOnTerminal, PasswordDescriptorThatIsTheTerminalIsAskedWithoutEcho)
     EXPECT_FALSE(Contains(session.Screen(), "hidden")) << session.Screen();
 }
 
+TEST_F(CliOnTerminal, InterruptDuringAJobTakesItsUnfinishedOutputAway)
+{
+    // Long enough that the interrupt comes well before the end, even unhurried; read as zeros.
+    constexpr off_t Size = off_t { 64 } << 20;
+    WriteBytes(Path("big"), {});
+    ASSERT_EQ(truncate(Path("big").c_str(), Size), 0);
+    test::CliTerminalSession session({ "encrypt", "--delete-source", "big" }, folder.Path());
+    session.Expect("パスワード：");
+    session.Type("pw\n");
+    session.Expect("パスワードの確認：");
+    session.Type("pw\n");
+    session.Expect("  1%");
+    session.Type("\x03");
+    EXPECT_EQ(session.Finish(), 128 + SIGINT);
+    EXPECT_TRUE(Contains(session.Screen(), "中断しました")) << session.Screen();
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "big" }) << "no output, not even a hidden one";
+    struct stat status { };
+    ASSERT_EQ(stat(Path("big").c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, Size);
+}
+
 TEST_F(CliOnTerminal, ShredAsksForConfirmation)
 {
     Write("kept", 100);
