@@ -26,7 +26,9 @@ InterruptFlag::InterruptFlag()
     struct sigaction action { };
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Only the first signal waits for the job: a second one, as from an impatient user while a
+    // large source is shredded, ends the process at once.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
         sigaction(EndingSignals[i], nullptr, &previousActions[i]);
         if (previousActions[i].sa_handler != SIG_IGN) {
