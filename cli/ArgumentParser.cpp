@@ -39,10 +39,18 @@ std::string_view OptionName(std::string_view argument)
     return argument.substr(0, argument.find('='));
 }
 
+// "-p" takes its value attached as well, as in "-pVALUE".
 bool IsPasswordOption(std::string_view argument)
 {
     return std::find(PasswordOptionNames.begin(), PasswordOptionNames.end(), OptionName(argument))
-        != PasswordOptionNames.end();
+        != PasswordOptionNames.end()
+        || (argument.starts_with("-p") && !argument.starts_with("--"));
+}
+
+// The name under which a password option is refused, without any value attached to it.
+std::string_view PasswordOptionName(std::string_view argument)
+{
+    return argument.starts_with("--") ? OptionName(argument) : argument.substr(0, 2);
 }
 
 bool IsHelpOption(std::string_view argument)
@@ -68,7 +76,7 @@ std::optional<CliOptions> ScanForPasswordAndHelp(std::span<const std::string> ar
     for (auto it = arguments.begin(); it != end; ++it) {
         if (IsPasswordOption(*it)) {
             // The value is not repeated here: it should not reach the screen a second time.
-            Refuse("パスワードはコマンドラインでは受け付けません (" + std::string(OptionName(*it))
+            Refuse("パスワードはコマンドラインでは受け付けません (" + std::string(PasswordOptionName(*it))
                 + ")。コマンドラインの引数はプロセスの一覧 (ps など) で他の利用者にも見えるためです。"
                   "端末で入力するか、--password-file FILE または --password-fd N を使ってください。\n"
                   "A password is never taken from the command line: it would show in the process list.");
@@ -148,17 +156,21 @@ private:
             }
             return;
         }
+        const bool deleteSource = name == "--delete-source";
+        const bool yes = name == "--yes" || name == "-y";
+        // Named without what follows its "=", which may be a password under a mistyped name.
+        if (!deleteSource && !yes) {
+            Refuse("不明なオプションです: " + std::string(name));
+        }
         if (hasValue) {
             Refuse("このオプションは値を取りません: " + std::string(name));
         }
-        if (name == "--delete-source") {
+        if (deleteSource) {
             RequireCommand(options.command == CliCommand::Encrypt || options.command == CliCommand::Decrypt, name);
             options.deleteSource = true;
-        } else if (name == "--yes" || name == "-y") {
+        } else {
             RequireCommand(options.command == CliCommand::Shred, name);
             options.assumeYes = true;
-        } else {
-            Refuse("不明なオプションです: " + argument);
         }
     }
 

@@ -147,8 +147,22 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, PasswordOnCommandLine,
         std::vector<std::string> { "decrypt", "a", "--passwd=s3cret" },
         std::vector<std::string> { "clip-decrypt", "--pass", "s3cret" },
         std::vector<std::string> { "clip-encrypt", "-p", "s3cret" },
+        std::vector<std::string> { "encrypt", "-ps3cret", "a" },
         std::vector<std::string> { "--password=s3cret", "--help" },
         std::vector<std::string> { "lock", "--pw=s3cret" }));
+
+// A mistyped option may carry a password after its "=": only the name is repeated.
+TEST(ArgumentParser, UnknownOptionIsNamedWithoutItsValue)
+{
+    try {
+        ArgumentParser::Parse(std::vector<std::string> { "encrypt", "--pasword=s3cret", "a" });
+        FAIL() << "accepted";
+    } catch (const CliFailure& failure) {
+        const std::string message = failure.what();
+        EXPECT_NE(message.find("不明なオプションです: --pasword"), std::string::npos) << message;
+        EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
+    }
+}
 
 } // namespace
 } // namespace vellora
