@@ -361,7 +361,7 @@ TEST_F(CliOnTerminal, PasswordDescriptorThatIsTheTerminalIsAskedWithoutEcho)
 TEST_F(CliOnTerminal, InterruptDuringAJobTakesItsUnfinishedOutputAway)
 {
     // Long enough that the interrupt comes well before the end, even unhurried; read as zeros.
-    constexpr off_t Size = off_t { 64 } << 20;
+    constexpr off_t Size = off_t { 512 } << 20;
     WriteBytes(Path("big"), {});
     ASSERT_EQ(truncate(Path("big").c_str(), Size), 0);
     test::CliTerminalSession session({ "encrypt", "--delete-source", "big" }, folder.Path());
