@@ -1,6 +1,7 @@
 #include "WidgetTestSupport.h"
 
 #include "cipher/CodePage932.h"
+#include "files/CipherFileHeader.h"
 #include "files/FileDecryptDialog.h"
 #include "files/FileEncryptDialog.h"
 #include "files/FileError.h"
@@ -86,6 +87,21 @@ void Confirm(QWidget& dialog, const QString& password, bool deleteSource = false
 QString WrongPassword(const std::string& path)
 {
     return QString::fromStdString(WrongPasswordMessage(path));
+}
+
+// About one wrong password in 256 passes the check of a head, and the head written depends on the
+// second of the minute at which the job starts; a test that counts on the refusal needs a pair
+// that no second lets through.
+bool RefusedAtEverySecond(std::string_view right, std::string_view wrong)
+{
+    for (int second = 0; second < 60; ++second) {
+        RandomStream writer;
+        RandomStream reader;
+        if (CipherFileHeader::Create(writer, right, second).Check(reader, wrong)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -273,12 +289,13 @@ void FileCommandsTest::encryptionListsSortedDecryptionInSelectionOrderBothProces
     QCOMPARE(window->findChild<QProgressBar*>(DialogTemplate::ItemName(1011))->value(), 1);
 
     // A wrong password names each file in turn: the order of the batch.
+    QVERIFY(RefusedAtEverySecond("pw", "other"));
     messages->shown.clear();
     const std::vector<std::string> encrypted { b + ".VLX", c + ".VLX", a + ".VLX" };
     Choose(encrypted);
     const ModalAnswer decrypt([&](QWidget& dialog) {
         listed = ListTexts(dialog, 1018);
-        Confirm(dialog, "wrong");
+        Confirm(dialog, "other");
     });
     Click(FileUnlockId);
     QCOMPARE(listed, Texts(encrypted));
@@ -317,6 +334,7 @@ void FileCommandsTest::wrongPasswordSkipsOnlyThatFile()
     const std::string b = folder->Write("B.txt", "bee");
     const std::string c = folder->Write("C.txt", "sea");
     const std::string a = folder->Write("A.txt", "ay");
+    QVERIFY(RefusedAtEverySecond("other", "pw"));
     for (const auto& [path, password] : { std::pair { b, "pw" }, std::pair { c, "other" }, std::pair { a, "pw" } }) {
         Choose({ path });
         const ModalAnswer encrypt(
