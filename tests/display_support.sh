@@ -1,22 +1,56 @@
 # Shell functions shared by the tests that drive the real program on a virtual X display.
-# Source it after starting under xvfb-run.
+# Source it on a virtual display of the test's own (on_virtual_display.sh). Every step waits for
+# what the previous one should have brought about, so that a slow machine only makes it slower.
 
+# Names the windows on the display too, to tell what stood in the way.
 fail() {
     echo "FAIL: $*" >&2
+    echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|')" >&2
     exit 1
 }
 
-# The id of the visible window with exactly this title, waiting up to ten seconds for it. A search
+# Calls "$@" every tenth of a second until it succeeds, for up to thirty seconds.
+await() {
+    local _
+    for _ in $(seq 300); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+visible_named() {
+    [[ -n $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]]
+}
+
+# The id of the visible window with exactly this title, once it has the keyboard focus (a window
+# that closes gives the focus back to none: keys then go to the window under the pointer). A search
 # that meets a window closing at that moment fails, and is simply made again.
 window() {
     local id=
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-        [[ -n $id ]] && break
-        sleep 0.1
-    done
+    await visible_named "$1" || fail "no window named '$1'"
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
     [[ -n $id ]] || fail "no window named '$1'"
+    focused "$id" || fail "the window '$1' did not get the keyboard focus"
     echo "$id"
+}
+
+has_focus() {
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
+}
+
+# Waits for the window $1 to hold the keyboard focus, so that keys typed next reach it.
+focused() {
+    await has_focus "$1"
+}
+
+not_visible_named() {
+    ! visible_named "$1"
+}
+
+# Waits for the window with this title to close.
+closed() {
+    await not_visible_named "$1" || fail "the window '$1' did not close"
 }
 
 # Clicks a button of the main window $main by its place in the row (0 = leftmost).

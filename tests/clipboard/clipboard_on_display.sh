@@ -7,7 +7,7 @@
 set -euo pipefail
 
 if [[ ${1:-} != --on-display ]]; then
-    exec xvfb-run -a -s "-screen 0 800x600x24" "$0" --on-display "$@"
+    exec "$(dirname "$0")/../on_virtual_display.sh" "$0" --on-display "$@"
 fi
 shift
 source "$(dirname "$0")/../display_support.sh"
@@ -16,15 +16,6 @@ cli=$(realpath "$2")
 scratch=$(mktemp -d)
 pid=
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
-
-# Waits up to five seconds for the window with this title to close.
-closed() {
-    for _ in $(seq 50); do
-        [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]] && return 0
-        sleep 0.1
-    done
-    fail "the window '$1' did not close"
-}
 
 clipboard() {
     xclip -selection clipboard -o -t "${1:-UTF8_STRING}"
@@ -48,8 +39,12 @@ QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
 main=$(window Vellora)
 
+# xclip serves the clipboard from a child of its own, which takes the clipboard a little later.
 xclip -selection clipboard -i <"$scratch/plain"
-sleep 0.2
+holds_plain() {
+    clipboard 2>/dev/null | cmp -s - "$scratch/plain"
+}
+await holds_plain || fail "xclip did not take the clipboard"
 
 # CripLock: password, Tab, confirmation, Enter.
 click_button 0
@@ -59,7 +54,6 @@ xdotool key Tab
 xdotool type --delay 20 "$password"
 xdotool key Return
 closed クリップボードの暗号化
-sleep 0.2
 clipboard >"$scratch/encrypted"
 cmp "$scratch/encrypted" "$scratch/expected" || fail "the clipboard does not hold the cipher text of vellora-cli"
 clipboard TARGETS | grep -q x-kde-passwordManagerHint && fail "the cipher text is marked as a secret"
@@ -71,7 +65,6 @@ xdotool key Tab Tab
 xdotool type --delay 20 "$password"
 xdotool key Return
 closed クリップボードの復号化
-sleep 0.2
 clipboard >"$scratch/decrypted"
 cmp "$scratch/decrypted" "$scratch/plain" || fail "decryption did not give the text back"
 clipboard TARGETS | grep -q x-kde-passwordManagerHint || fail "the decrypted text is not marked as a secret"

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 if [[ ${1:-} != --on-display ]]; then
-    exec xvfb-run -a -s "-screen 0 800x600x24" "$0" --on-display "$@"
+    exec "$(dirname "$0")/../on_virtual_display.sh" "$0" --on-display "$@"
 fi
 shift
 source "$(dirname "$0")/../display_support.sh"
@@ -26,6 +26,14 @@ photograph() {
     [[ $spread != 0 ]] || fail "$2.png is blank"
 }
 
+menu_open() {
+    (($(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l) > 1))
+}
+
+program_ended() {
+    ! kill -0 "$pid" 2>/dev/null
+}
+
 cd "$scratch"
 HOME=$scratch QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
@@ -39,38 +47,39 @@ chooser=$(window ファイルを選択)
 photograph "$chooser" file-open
 xdotool type --delay 20 "$scratch/sample.txt"
 xdotool key Return
-sleep 0.3
+closed ファイルを選択
 
 click_button 2
 encrypt=$(window ファイルの暗号化)
 photograph "$encrypt" encrypt
 # Help opens over a dialog too, and is not blocked by it.
 xdotool key F1
-help=$(window Velloraのヘルプ)
-xdotool mousemove --window "$help" 100 100 key Escape
+window Velloraのヘルプ >/dev/null
+xdotool key Escape
+closed Velloraのヘルプ
 xdotool mousemove --window "$encrypt" 100 100 key Escape
+closed ファイルの暗号化
 
 click_button 3
 photograph "$(window ファイルの復号化)" decrypt
 xdotool key Escape
+closed ファイルの復号化
 
+# The context menu is the program's second visible window.
 xdotool mousemove --window "$main" 18 18 click 3
-sleep 0.3
+await menu_open || fail "the context menu did not open"
 xdotool key a
 photograph "$(window 'ﾊﾞｰｼﾞｮﾝ情報 Vellora')" about
 xdotool key Escape
+closed 'ﾊﾞｰｼﾞｮﾝ情報 Vellora'
 
 xdotool mousemove --window "$main" 18 18 key F1
 photograph "$(window Velloraのヘルプ)" help
 xdotool key Escape
-sleep 0.3
+closed Velloraのヘルプ
 
 xdotool mousemove --window "$main" 18 18 key Escape
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Esc did not end the program"
+await program_ended || fail "Esc did not end the program"
 wait "$pid" || fail "the program ended with a failure"
 [[ -z $(xdotool search --name '^Vellora$' 2>/dev/null) ]] || fail "the window is still there"
 echo "all windows shown and photographed in $shots"

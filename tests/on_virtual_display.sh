@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own and ends the display afterwards. The server
+# picks a free display number itself (-displayfd), so tests that start at the same moment never
+# choose the same number, as searching for a free one beforehand could.
+# Usage: on_virtual_display.sh <command> [arguments...]
+set -euo pipefail
+
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$number_file"' EXIT
+
+# The number is written once the server takes connections.
+for _ in $(seq 300); do
+    [[ -s $number_file ]] && break
+    kill -0 "$server" 2>/dev/null || { echo "the virtual display did not start" >&2; exit 1; }
+    sleep 0.1
+done
+number=$(head -n 1 "$number_file")
+[[ -n $number ]] || { echo "the virtual display did not start in 30 seconds" >&2; exit 1; }
+
+status=0
+DISPLAY=:$number "$@" || status=$?
+exit "$status"
