@@ -9,13 +9,13 @@ namespace vellora {
 void MainToolWindow::OnCripLock()
 {
     ClipboardEncryptDialog dialog(this);
-    dialog.exec();
+    dialog.Exec();
 }
 
 void MainToolWindow::OnCripUnlock()
 {
     ClipboardDecryptDialog dialog(this);
-    dialog.exec();
+    dialog.Exec();
 }
 
 } // namespace vellora

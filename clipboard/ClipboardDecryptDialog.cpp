@@ -24,11 +24,13 @@ ClipboardDecryptDialog::ClipboardDecryptDialog(QWidget* owner)
 
 void ClipboardDecryptDialog::accept()
 {
-    if (!TakePassword(*passwordEdit, password)) {
-        return;
-    }
-    DecryptClipboard(password, this);
-    ClipboardDialog::accept();
+    Guard([this] {
+        if (!TakePassword(*passwordEdit, password)) {
+            return;
+        }
+        DecryptClipboard(password, this);
+        ClipboardDialog::accept();
+    });
 }
 
 } // namespace vellora

@@ -16,7 +16,7 @@
 namespace vellora {
 
 ClipboardDialog::ClipboardDialog(QWidget* owner)
-    : QDialog(owner)
+    : GuardedDialog(owner)
 {
 }
 

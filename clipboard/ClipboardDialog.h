@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/GuardedDialog.h"
+
 #include <QString>
 
 #include <string>
@@ -15,7 +16,7 @@ class DialogTemplate;
 
 // What the clipboard's encryption and decryption dialogs share: the preview of the clipboard's
 // text as it was when the dialog opened, password entries, OK and Cancel.
-class ClipboardDialog : public QDialog {
+class ClipboardDialog : public GuardedDialog {
     Q_OBJECT
 
 public:

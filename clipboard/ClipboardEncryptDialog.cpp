@@ -29,15 +29,17 @@ ClipboardEncryptDialog::ClipboardEncryptDialog(QWidget* owner)
 
 void ClipboardEncryptDialog::accept()
 {
-    if (!TakePassword(*passwordEdit, password) || !TakePassword(*confirmationEdit, confirmation)) {
-        return;
-    }
-    if (password != confirmation) {
-        MessageBoxes::Show(this, QStringLiteral("パスワードの確認とあっていません"));
-        return;
-    }
-    EncryptClipboard(password, this);
-    ClipboardDialog::accept();
+    Guard([this] {
+        if (!TakePassword(*passwordEdit, password) || !TakePassword(*confirmationEdit, confirmation)) {
+            return;
+        }
+        if (password != confirmation) {
+            MessageBoxes::Show(this, QStringLiteral("パスワードの確認とあっていません"));
+            return;
+        }
+        EncryptClipboard(password, this);
+        ClipboardDialog::accept();
+    });
 }
 
 void ClipboardEncryptDialog::done(int result)

@@ -32,11 +32,13 @@ FileEncryptDialog::FileEncryptDialog(QWidget* parent)
 
 void FileEncryptDialog::accept()
 {
-    if (passwordEdit->text() != confirmationEdit->text()) {
-        MessageBoxes::Show(this, QStringLiteral("パスワードの確認とあっていません"));
-        return;
-    }
-    FilePasswordDialog::accept();
+    Guard([this] {
+        if (passwordEdit->text() != confirmationEdit->text()) {
+            MessageBoxes::Show(this, QStringLiteral("パスワードの確認とあっていません"));
+            return;
+        }
+        FilePasswordDialog::accept();
+    });
 }
 
 } // namespace vellora

@@ -14,7 +14,7 @@
 namespace vellora {
 
 FilePasswordDialog::FilePasswordDialog(QWidget* parent)
-    : QDialog(parent)
+    : GuardedDialog(parent)
     , pathListView(new QListWidget)
     , passwordEdit(NewPasswordEdit())
     , deleteSourceBox(new QCheckBox(QStringLiteral("元ファイルの削除")))
@@ -45,17 +45,19 @@ void FilePasswordDialog::SetPaths(const SelectionList& selection)
 
 void FilePasswordDialog::accept()
 {
-    try {
-        std::string converted = ToCodePage932(passwordEdit->text().toStdString());
-        std::fill(password.begin(), password.end(), '\0');
-        password = std::move(converted);
-    } catch (const CodePage932Error& error) {
-        MessageBoxes::Show(this, QString::fromUtf8(error.what()));
-        passwordEdit->setFocus();
-        return;
-    }
-    deleteSource = deleteSourceBox->isChecked() ? 1 : 0;
-    QDialog::accept();
+    Guard([this] {
+        try {
+            std::string converted = ToCodePage932(passwordEdit->text().toStdString());
+            std::fill(password.begin(), password.end(), '\0');
+            password = std::move(converted);
+        } catch (const CodePage932Error& error) {
+            MessageBoxes::Show(this, QString::fromUtf8(error.what()));
+            passwordEdit->setFocus();
+            return;
+        }
+        deleteSource = deleteSourceBox->isChecked() ? 1 : 0;
+        QDialog::accept();
+    });
 }
 
 QLineEdit* FilePasswordDialog::NewPasswordEdit()

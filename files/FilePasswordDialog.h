@@ -1,8 +1,7 @@
 #pragma once
 
 #include "files/SelectionList.h"
-
-#include <QDialog>
+#include "shell/GuardedDialog.h"
 
 #include <string>
 
@@ -15,7 +14,7 @@ namespace vellora {
 
 // What the encryption and decryption dialogs share: the selected paths, a password entry, the
 // choice to shred the source files, OK and Cancel. A new dialog starts empty and unticked.
-class FilePasswordDialog : public QDialog {
+class FilePasswordDialog : public GuardedDialog {
     Q_OBJECT
 
 public:

@@ -110,7 +110,7 @@ void MainToolWindow::RunFileCommand(FilePasswordDialog& dialog, FileJob job, con
         return;
     }
     dialog.SetPaths(selection);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (dialog.Exec() != QDialog::Accepted) {
         return;
     }
     jobSettings.password = dialog.Password();

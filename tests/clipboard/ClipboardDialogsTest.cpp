@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include <new>
 
 namespace vellora {
 
@@ -51,6 +52,8 @@ private slots:
     void OkConvertsTheClipboardAsItIsThen();
     void PasswordOutsideCodePage932IsRefused();
     void CommandsRunOneFreshDialogEach();
+    void FailureInADialogEndsItAndLeavesTheCommand_data();
+    void FailureInADialogEndsItAndLeavesTheCommand();
 
 private:
     std::unique_ptr<ScratchConfiguration> configuration;
@@ -527,6 +530,51 @@ void ClipboardDialogsTest::CommandsRunOneFreshDialogEach()
     }
     QCOMPARE(TestClipboard::Text(), QStringLiteral("round trip"));
     QCOMPARE(messages->Texts(), QStringList());
+}
+
+void ClipboardDialogsTest::FailureInADialogEndsItAndLeavesTheCommand_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("encrypt, mismatch message") << Kind::Encrypt << false;
+    QTest::newRow("decrypt, no-text message") << Kind::Decrypt << true;
+}
+
+void ClipboardDialogsTest::FailureInADialogEndsItAndLeavesTheCommand()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, picture);
+    if (picture) {
+        TestClipboard::PutImage();
+    } else {
+        TestClipboard::PutText(QStringLiteral("plain"));
+    }
+    MainToolWindow window;
+    window.show();
+    // The dialog's own message fails, as when memory runs out inside its OK handler: the failure
+    // must not cross the dialog's modal loop, but end the dialog and leave the command, whose
+    // dispatch reports it.
+    MessageBoxes::SetHandler(
+        [](const QString&, MessageIcon, MessageButtons) -> MessageAnswer { throw std::bad_alloc(); });
+    const ModalAnswer answer([kind](QWidget& modal) { Confirm(modal, kind, "pw", "other"); });
+    bool thrown = false;
+    try {
+        if (kind == Kind::Encrypt) {
+            window.OnCripLock();
+        } else {
+            window.OnCripUnlock();
+        }
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    QVERIFY(answer.Answered());
+    QVERIFY(thrown);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    if (picture) {
+        QVERIFY(TestClipboard::HoldsImage());
+    } else {
+        QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
+    }
 }
 
 } // namespace vellora

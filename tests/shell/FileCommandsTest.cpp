@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <new>
 #include <optional>
 
 using namespace vellora;
@@ -123,6 +124,8 @@ private slots:
     void functionKeyInADialogOpensHelp();
     void mismatchedConfirmationKeepsTheDialogOpen();
     void passwordThatCodePage932CannotHoldKeepsTheDialogOpen();
+    void failureInADialogEndsItAndIsReported_data();
+    void failureInADialogEndsItAndIsReported();
     void emptyPasswordRoundTripWithEnterInTheDecryptionDialog();
     void nothingSelectedSaysSoAndStops_data();
     void nothingSelectedSaysSoAndStops();
@@ -470,6 +473,54 @@ void FileCommandsTest::passwordThatCodePage932CannotHoldKeepsTheDialogOpen()
     QVERIFY(stayedOpen);
     QCOMPARE(messages->Texts(), QStringList { expected });
     QVERIFY(!Exists(a + ".VLX"));
+}
+
+void FileCommandsTest::failureInADialogEndsItAndIsReported_data()
+{
+    QTest::addColumn<int>("itemId");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::newRow("encryption, mismatch") << FileLockId << "secret"
+                                          << "Secret";
+    QTest::newRow("decryption, outside code page 932") << FileUnlockId << QStringLiteral("비밀") << QString();
+}
+
+void FileCommandsTest::failureInADialogEndsItAndIsReported()
+{
+    QFETCH(int, itemId);
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    // The dialog's own message fails, as when memory runs out inside its OK handler.
+    QStringList shown;
+    MessageBoxes::SetHandler([&shown](const QString& text, MessageIcon, MessageButtons) {
+        shown << text;
+        if (shown.size() == 1) {
+            throw std::bad_alloc();
+        }
+        return MessageAnswer::Ok;
+    });
+    const ModalAnswer answer([&](QWidget& dialog) {
+        const bool encrypting = itemId == FileLockId;
+        Item<QLineEdit>(dialog, encrypting ? 1000 : 1009)->setText(password);
+        if (encrypting) {
+            Item<QLineEdit>(dialog, 1001)->setText(confirmation);
+        }
+        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+    });
+    Click(itemId);
+    QVERIFY(answer.Answered());
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.back(), QStringLiteral("ﾒﾓﾘが不足しています。"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(!Exists(a + ".VLX"));
+    QCOMPARE(Texts(window->Selection()), Texts({ a }));
+
+    // The window goes on: the same command opens its dialog again.
+    const ModalAnswer again([](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    Click(itemId);
+    QVERIFY(again.Answered());
 }
 
 void FileCommandsTest::emptyPasswordRoundTripWithEnterInTheDecryptionDialog()
