@@ -12,11 +12,16 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 namespace vellora {
 namespace {
 
+// The cipher works on blocks of 4096 bytes; the files are read and written 16 blocks at a time
+// through two buffers allocated once per job, as a system call per block costs a good part of
+// what the cipher itself takes.
 constexpr std::size_t BlockSize = 4096;
+constexpr std::size_t ChunkSize = 16 * BlockSize;
 
 using BlockTransform = void (*)(RandomStream&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
 
@@ -30,6 +35,7 @@ public:
         , source(PosixFile::OpenExisting(path, PosixFile::Access::Read, PosixFile::Links::Follow))
         , sourceStatus(source.Status())
     {
+        source.AdviseSequential();
     }
 
     PosixFile& Source() { return source; }
@@ -42,7 +48,7 @@ public:
     // when asked: only once the output is safely on the disk.
     JobResult Finish(StagedOutput& output, const std::string& outputPath, BlockTransform transform)
     {
-        TransformBody(output.File(), transform);
+        TransformBody(output, transform);
         // Taken after reading, as the reading may have moved the last-access time.
         output.Commit(source.Status());
         source.Close();
@@ -55,7 +61,7 @@ public:
     }
 
 private:
-    void TransformBody(PosixFile& output, BlockTransform transform)
+    void TransformBody(StagedOutput& output, BlockTransform transform)
     {
         const std::int64_t length = sourceStatus.st_size;
         const std::int64_t step = length / 100;
@@ -63,16 +69,19 @@ private:
         std::size_t count = 0;
         do {
             count = source.Read(input);
-            if (count == 0) {
-                break;
+            for (std::size_t offset = 0; offset < count; offset += BlockSize) {
+                const std::size_t block = std::min(BlockSize, count - offset);
+                transform(stream, std::span(input).subspan(offset, block), std::span(scrambled).subspan(offset, block));
             }
-            transform(stream, std::span(input.data(), count), std::span(outputBlock.data(), count));
-            output.Write(std::span(outputBlock.data(), count));
-            done += static_cast<std::int64_t>(count);
-            if (length > 100) {
-                progress.SetPosition(done / step);
+            output.Write(std::span(scrambled).first(count));
+            // Each block's position, once the block is written, as if the blocks went one by one.
+            for (std::size_t offset = 0; offset < count; offset += BlockSize) {
+                done += static_cast<std::int64_t>(std::min(BlockSize, count - offset));
+                if (length > 100) {
+                    progress.SetPosition(done / step);
+                }
             }
-        } while (count == BlockSize);
+        } while (count == ChunkSize);
     }
 
     const std::string& sourcePath;
@@ -81,8 +90,8 @@ private:
     PosixFile source;
     struct stat sourceStatus;
     RandomStream stream;
-    std::array<std::uint8_t, BlockSize> input {};
-    std::array<std::uint8_t, BlockSize> outputBlock {};
+    std::vector<std::uint8_t> input = std::vector<std::uint8_t>(ChunkSize);
+    std::vector<std::uint8_t> scrambled = std::vector<std::uint8_t>(ChunkSize);
 };
 
 } // namespace
@@ -106,7 +115,7 @@ JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings
     FileJob job(sourcePath, settings, progress);
     StagedOutput output(outputPath, job.SourceStatus());
     job.StartProgress();
-    output.File().Write(CipherFileHeader::Create(job.Stream(), settings.password, seconds).Serialize());
+    output.Write(CipherFileHeader::Create(job.Stream(), settings.password, seconds).Serialize());
     return job.Finish(output, outputPath, ScrambleBlock);
 }
 

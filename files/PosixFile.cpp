@@ -184,6 +184,16 @@ void PosixFile::Sync()
     }
 }
 
+void PosixFile::AdviseSequential()
+{
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+void PosixFile::StartWriteback(off_t offset, off_t length)
+{
+    sync_file_range(descriptor, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 void PosixFile::Close()
 {
     // The descriptor is gone after close, whatever it reports.

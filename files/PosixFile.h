@@ -41,6 +41,11 @@ public:
     // The last-access and last-write times of the given status, to the nanosecond.
     void SetTimes(const struct stat& times);
     void Sync();
+    // Tells the system that the file is read once from start to end, so that it reads further ahead.
+    void AdviseSequential();
+    // Starts writing a range of the file to the disk without waiting for it, so that a later Sync
+    // finds little left to do. Only a request: it reports nothing, and Sync still reports failures.
+    void StartWriteback(off_t offset, off_t length);
     void Close();
 
     // The name the file has on disk.

@@ -10,6 +10,8 @@
 namespace vellora {
 namespace {
 
+constexpr off_t WritebackStride = off_t { 4 } << 20;
+
 // Holds an existing file under the final name, as a job that emptied it in place would have.
 std::optional<PosixFile> HoldReplaced(const std::string& finalPath, const struct stat& source)
 {
@@ -50,6 +52,16 @@ StagedOutput::~StagedOutput()
 {
     if (!committed) {
         unlink(file.DiskPath().c_str());
+    }
+}
+
+void StagedOutput::Write(std::span<const std::uint8_t> data)
+{
+    file.Write(data);
+    written += static_cast<off_t>(data.size());
+    if (written - writebackStart >= WritebackStride) {
+        file.StartWriteback(writebackStart, written - writebackStart);
+        writebackStart = written;
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include "files/PosixFile.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace vellora {
 
@@ -20,7 +23,9 @@ public:
     StagedOutput& operator=(const StagedOutput&) = delete;
     ~StagedOutput();
 
-    PosixFile& File() { return file; }
+    // Appends to the output, raising as PosixFile::Write does. Every few MiB the bytes written so
+    // far are sent on their way to the disk, so that Commit's flush does not wait for all of them.
+    void Write(std::span<const std::uint8_t> data);
 
     // Gives the output the times of the status, flushes it, and renames it over the final name.
     void Commit(const struct stat& times);
@@ -30,6 +35,8 @@ private:
     std::optional<PosixFile> replaced;
     PosixFile file;
     bool committed = false;
+    off_t written = 0;
+    off_t writebackStart = 0;
 };
 
 } // namespace vellora

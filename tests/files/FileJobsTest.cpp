@@ -1,5 +1,7 @@
 #include "files/FileJobs.h"
 
+#include "cipher/BlockScrambler.h"
+#include "files/CipherFileHeader.h"
 #include "files/FileError.h"
 
 #include "FileJobsFixture.h"
@@ -66,7 +68,34 @@ TEST_P(RoundTripTest, DecryptingGivesThePlainFileBack)
     EXPECT_EQ(folder.Names(), (std::vector<std::string> { "data.bin", "data.bin.VLX" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, RoundTripTest, ::testing::Values(0, 1, 4095, 4096, 4097, 409600));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, RoundTripTest, ::testing::Values(0, 1, 4095, 4096, 4097, 65535, 65536, 65537, 200000, 409600));
+
+// The file is read and written in larger pieces than the cipher's blocks; the body must still be
+// every 4096-byte block scrambled in turn from the one stream, the last block holding the rest.
+class BlockByBlockTest : public FileJobsTest, public ::testing::WithParamInterface<std::size_t> { };
+
+TEST_P(BlockByBlockTest, BodyIsEachBlockScrambledInTurn)
+{
+    const std::size_t length = GetParam();
+    const std::string plain = folder / "blocks";
+    const Bytes content = test::PatternBytes(length, 3);
+    test::WriteBytes(plain, content);
+    Encrypt(plain);
+
+    RandomStream stream;
+    const auto head = CipherFileHeader::Create(stream, Password, test::SecondZero()).Serialize();
+    Bytes expected(head.begin(), head.end());
+    for (std::size_t offset = 0; offset < length; offset += 4096) {
+        const std::size_t block = std::min<std::size_t>(4096, length - offset);
+        Bytes scrambled(block);
+        ScrambleBlock(stream, std::span(content).subspan(offset, block), scrambled);
+        expected.insert(expected.end(), scrambled.begin(), scrambled.end());
+    }
+    EXPECT_EQ(test::ReadBytes(plain + ".VLX"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BlockByBlockTest, ::testing::Values(4097, 65536, 65537, 3 * 65536 + 4095));
 
 struct ProgressCase {
     std::size_t length;
@@ -100,9 +129,11 @@ std::vector<std::int64_t> OneToHundred()
 }
 
 // Decryption divides by the whole file's length, head included: 106 bytes give step 1 as well.
+// 70,000 bytes (step 700) end in a short block past the first 64 KiB read.
 INSTANTIATE_TEST_SUITE_P(Lengths, ProgressTest,
     ::testing::Values(ProgressCase { 0, {} }, ProgressCase { 94, {} }, ProgressCase { 101, { 101 } },
-        ProgressCase { 150, { 150 } }, ProgressCase { 409600, OneToHundred() }));
+        ProgressCase { 150, { 150 } }, ProgressCase { 409600, OneToHundred() },
+        ProgressCase { 70000, { 5, 11, 17, 23, 29, 35, 40, 46, 52, 58, 64, 70, 76, 81, 87, 93, 99, 100 } }));
 
 // Records like the fixture's sink, and when the job sets its range cuts the source to a size that
 // takes a moment to read: the job has taken the length by then, so its step comes from a length
