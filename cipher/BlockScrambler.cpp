@@ -11,127 +11,216 @@
 namespace vellora {
 namespace {
 
-// A slot is found by the first draw that falls on it, so a block's draws can be made ahead and
-// tested against the map of free slots without waiting for one another. They are made in Lanes
-// independent chains of the generator, each Lanes steps at a time, and tested 64 at a time, one
-// bit per draw; only the few draws that found a free slot are looked at one by one.
-constexpr std::size_t Lanes = 8;
-constexpr std::size_t GroupDraws = 64;
-constexpr StepMap LaneStride = StepMap::Of(Lanes);
+// A block's draws do not depend on which of them find free slots, so they are made a chunk at a
+// time in ChunkDraws lanes, lane t holding the generator state of the chunk's draw t. Every lane
+// takes the same ChunkDraws steps to the next chunk, with no chain between lanes, so the compiler
+// runs them on vector registers. Each state is kept as two 16-bit halves, as vector units multiply
+// 16-bit numbers far faster than 32-bit ones.
+constexpr std::size_t ChunkDraws = 64;
+using ChunkWords = std::array<std::uint16_t, ChunkDraws>;
 
-// GroupSteps[r] leads from a lane's first state in a group to its state r rounds later.
-constexpr auto GroupSteps = [] {
-    std::array<StepMap, GroupDraws / Lanes> steps;
-    for (std::size_t round = 0; round < steps.size(); ++round) {
-        steps[round] = StepMap::Of(round * Lanes);
-    }
-    return steps;
-}();
+constexpr std::uint16_t Low(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
+constexpr std::uint16_t High(std::uint32_t value) { return static_cast<std::uint16_t>(value >> 16); }
 
-// The slot of the draw that a generator state gives, for a block whose size is a power of two.
-class MaskedSlots {
+class DrawLanes {
 public:
-    explicit MaskedSlots(std::uint32_t n)
-        : mask(n - 1)
+    // Lane t gets the state t + 1 steps after `state`, the state of the first draw after it.
+    explicit DrawLanes(std::uint32_t state)
     {
-    }
-
-    std::uint32_t operator()(std::uint32_t state) const { return (state >> 16) & mask; }
-
-private:
-    std::uint32_t mask;
-};
-
-// The same for any other size, without a division: with reciprocal = floor(2^32 / n) + 1, the
-// top half of (draw * reciprocal mod 2^32) * n is draw mod n, exactly for 15-bit draws and sizes
-// below 2^16.
-class DividedSlots {
-public:
-    explicit DividedSlots(std::uint32_t n)
-        : size(n)
-        , reciprocal(static_cast<std::uint32_t>((std::uint64_t { 1 } << 32) / n + 1))
-    {
-    }
-
-    std::uint32_t operator()(std::uint32_t state) const
-    {
-        const std::uint32_t fraction = RandomStream::DrawOf(state) * reciprocal;
-        return static_cast<std::uint32_t>((std::uint64_t { fraction } * size) >> 32);
-    }
-
-private:
-    std::uint32_t size;
-    std::uint32_t reciprocal;
-};
-
-// Finds the slots of block positions 0..n-1 exactly as the plain rejection loop does, hands each
-// (position, slot, mask) to apply, and leaves the stream just after the draw that found the last.
-template <typename SlotOf, typename Apply>
-void VisitSlotsWith(RandomStream& stream, std::size_t n, SlotOf slotOf, Apply apply)
-{
-    std::array<std::uint32_t, Lanes> lanes;
-    std::uint32_t state = stream.State();
-    for (std::uint32_t& lane : lanes) {
-        state = StepMap::Of(1).Apply(state);
-        lane = state;
-    }
-
-    std::array<std::uint8_t, MaxBlockSize> free;
-    std::fill_n(free.begin(), n, std::uint8_t { 1 });
-    std::size_t found = 0;
-    for (;;) {
-        const std::array<std::uint32_t, Lanes> groupStart = lanes;
-        // The group's first draw ends up in the top bit.
-        std::uint64_t candidates = 0;
-        for (std::size_t round = 0; round < GroupDraws / Lanes; ++round) {
-            [&]<std::size_t... lane>(std::index_sequence<lane...>)
-            {
-                ((candidates = candidates * 2 + free[slotOf(lanes[lane])], lanes[lane] = LaneStride.Apply(lanes[lane])),
-                    ...);
-            }
-            (std::make_index_sequence<Lanes>());
+        StepMap step;
+        for (std::size_t t = 0; t < ChunkDraws; ++t) {
+            step = StepMap::Of(1).After(step);
+            const std::uint32_t laneState = step.Apply(state);
+            low[t] = Low(laneState);
+            high[t] = High(laneState);
         }
-        while (candidates != 0) {
-            const auto draw = static_cast<std::size_t>(std::countl_zero(candidates));
-            candidates &= ~(std::uint64_t { 1 } << (GroupDraws - 1 - draw));
-            // An earlier draw of the same group may have taken the slot since the test.
-            const std::uint32_t drawState = GroupSteps[draw / Lanes].Apply(groupStart[draw % Lanes]);
-            const std::uint32_t slot = slotOf(drawState);
-            if (free[slot] != 0) {
-                free[slot] = 0;
-                apply(found, slot, static_cast<std::uint8_t>(RandomStream::DrawOf(drawState)));
-                if (++found == n) {
-                    stream.Seed(drawState);
-                    return;
+    }
+
+    // state * m + c (mod 2^32) in halves: the low half of l * ml + cl, and for the high half the
+    // carry of that sum, the high half of l * ml and the low halves of l * mh and h * ml.
+    void Advance()
+    {
+        constexpr StepMap chunkStep = StepMap::Of(ChunkDraws);
+        constexpr std::uint16_t ml = Low(chunkStep.multiplier);
+        constexpr std::uint16_t mh = High(chunkStep.multiplier);
+        constexpr std::uint16_t cl = Low(chunkStep.increment);
+        constexpr std::uint16_t ch = High(chunkStep.increment);
+        for (std::size_t t = 0; t < ChunkDraws; ++t) {
+            const std::uint16_t l = low[t];
+            const auto lowSum = static_cast<std::uint16_t>(l * ml + cl);
+            const std::uint16_t carry = lowSum < cl;
+            const auto lowProductHigh = static_cast<std::uint16_t>((std::uint32_t { l } * ml) >> 16);
+            const auto highSum = static_cast<std::uint16_t>(lowProductHigh + l * mh + high[t] * ml + ch + carry);
+            low[t] = lowSum;
+            high[t] = highSum;
+        }
+    }
+
+    std::uint32_t State(std::size_t t) const { return std::uint32_t { high[t] } << 16 | low[t]; }
+
+    // The high halves of the states, whose low 15 bits are the draws.
+    const ChunkWords& Highs() const { return high; }
+
+private:
+    ChunkWords low;
+    ChunkWords high;
+};
+
+// draw mod n for 15-bit draws, without a division. For a power of two it is a mask; otherwise
+// floor(draw / n) = (draw * m) >> (15 + l) with l = ceil(log2 n) and m = ceil(2^(15 + l) / n),
+// which is exact for every draw below 2^15 and keeps m and all products within 16 and 32 bits.
+class SlotRule {
+public:
+    explicit SlotRule(std::uint32_t n)
+        : size(static_cast<std::uint16_t>(n))
+        , powerOfTwo(std::has_single_bit(n))
+    {
+        if (!powerOfTwo) {
+            const auto l = static_cast<unsigned>(std::bit_width(n));
+            multiplier = static_cast<std::uint16_t>(((std::uint32_t { 1 } << (15 + l)) + n - 1) / n);
+            shift = static_cast<std::uint16_t>(l - 1);
+        }
+    }
+
+    // The slot of each draw, from the high halves of their states.
+    void Fill(const ChunkWords& highs, ChunkWords& slots) const
+    {
+        if (powerOfTwo) {
+            const auto mask = static_cast<std::uint16_t>(size - 1);
+            for (std::size_t t = 0; t < ChunkDraws; ++t) {
+                slots[t] = highs[t] & mask;
+            }
+            return;
+        }
+        for (std::size_t t = 0; t < ChunkDraws; ++t) {
+            const auto draw = static_cast<std::uint16_t>(highs[t] & 0x7FFF);
+            const auto quotient = static_cast<std::uint16_t>(((std::uint32_t { draw } * multiplier) >> 16) >> shift);
+            slots[t] = static_cast<std::uint16_t>(draw - quotient * size);
+        }
+    }
+
+private:
+    std::uint16_t size;
+    bool powerOfTwo;
+    std::uint16_t multiplier = 0;
+    std::uint16_t shift = 0;
+};
+
+// Finds the slots of block positions 0..n-1 exactly as the plain rejection loop does, and leaves
+// the stream just after the draw that found the last.
+//
+// Most draws fall on taken slots, and whether one does is as good as random while many are free.
+// A branch on it would be foretold wrongly over and over, so each draw is taken without one: its
+// pick is written at the next position in any case, and the position moves on only if the slot
+// was free. Once few are free, eight draws at a time are first checked all together, and only
+// the rare eight with a free slot among them are taken one by one.
+class SlotFinder {
+public:
+    explicit SlotFinder(std::size_t n)
+        : size(n)
+        , rule(static_cast<std::uint32_t>(n))
+    {
+        assert(n >= 1 && n <= MaxBlockSize);
+        std::fill_n(free.begin(), n, std::uint8_t { 1 });
+    }
+
+    void Run(RandomStream& stream)
+    {
+        // Kept in locals: the byte stores of the loop could otherwise be taken to change members,
+        // which would then be read back from memory at every draw.
+        const std::size_t n = size;
+        const std::size_t sparse = n / SparseShare;
+        std::size_t count = 0;
+        DrawLanes lanes(stream.State());
+        for (;;) {
+            rule.Fill(lanes.Highs(), slots);
+            if (n - count > sparse + ChunkDraws) {
+                // This chunk cannot find the last slot.
+                for (std::size_t group = 0; group < ChunkDraws; group += GroupDraws) {
+                    TakeAll(lanes, group, count, Group {});
+                }
+            } else {
+                const bool dense = n - count > sparse;
+                for (std::size_t group = 0; group < ChunkDraws; group += GroupDraws) {
+                    std::size_t last = 0;
+                    if ((dense || AnyFree(group, Group {})) && TakeUntilLast(lanes, group, count, last, Group {})) {
+                        stream.Seed(lanes.State(last));
+                        return;
+                    }
                 }
             }
+            lanes.Advance();
         }
     }
-}
 
-template <typename Apply> void VisitSlots(RandomStream& stream, std::size_t n, Apply apply)
-{
-    assert(n >= 1 && n <= MaxBlockSize);
-    const auto size = static_cast<std::uint32_t>(n);
-    if (std::has_single_bit(size)) {
-        VisitSlotsWith(stream, n, MaskedSlots(size), apply);
-    } else {
-        VisitSlotsWith(stream, n, DividedSlots(size), apply);
+    // Block position i goes to slot Slot(i) with its byte masked by Mask(i).
+    std::size_t Slot(std::size_t i) const { return foundSlots[i]; }
+    std::uint8_t Mask(std::size_t i) const { return foundMasks[i]; }
+
+private:
+    // The scan checks groups once at most this share of the slots is free.
+    static constexpr std::size_t SparseShare = 16;
+    static constexpr std::size_t GroupDraws = 8;
+    using Group = std::make_index_sequence<GroupDraws>;
+
+    // Takes one draw whatever it finds: its slot and mask go to the next block position, which
+    // moves on only if the slot was free.
+    void Take(const DrawLanes& lanes, std::size_t draw, std::size_t& count)
+    {
+        const std::uint16_t slot = slots[draw];
+        const std::uint8_t isFree = free[slot];
+        free[slot] = 0;
+        foundSlots[count] = slot;
+        foundMasks[count] = static_cast<std::uint8_t>(lanes.Highs()[draw]);
+        count += isFree;
     }
-}
+
+    template <std::size_t... t>
+    void TakeAll(const DrawLanes& lanes, std::size_t group, std::size_t& count, std::index_sequence<t...>)
+    {
+        (Take(lanes, group + t, count), ...);
+    }
+
+    // Takes the draws of a group in order until one finds the last slot, which `last` then names.
+    template <std::size_t... t>
+    bool TakeUntilLast(
+        const DrawLanes& lanes, std::size_t group, std::size_t& count, std::size_t& last, std::index_sequence<t...>)
+    {
+        const std::size_t n = size;
+        return ((Take(lanes, group + t, count), count == n && (last = group + t, true)) || ...);
+    }
+
+    template <std::size_t... t> bool AnyFree(std::size_t group, std::index_sequence<t...>) const
+    {
+        return (free[slots[group + t]] | ...) != 0;
+    }
+
+    std::size_t size;
+    SlotRule rule;
+    ChunkWords slots;
+    std::array<std::uint8_t, MaxBlockSize> free;
+    std::array<std::uint16_t, MaxBlockSize> foundSlots;
+    std::array<std::uint8_t, MaxBlockSize> foundMasks;
+};
 
 } // namespace
 
 void ScrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    VisitSlots(stream, input.size(),
-        [&](std::size_t i, std::size_t slot, std::uint8_t mask) { output[slot] = input[i] ^ mask; });
+    SlotFinder finder(input.size());
+    finder.Run(stream);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        output[finder.Slot(i)] = input[i] ^ finder.Mask(i);
+    }
 }
 
 void UnscrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    VisitSlots(stream, input.size(),
-        [&](std::size_t i, std::size_t slot, std::uint8_t mask) { output[i] = input[slot] ^ mask; });
+    SlotFinder finder(input.size());
+    finder.Run(stream);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        output[i] = input[finder.Slot(i)] ^ finder.Mask(i);
+    }
 }
 
 } // namespace vellora
