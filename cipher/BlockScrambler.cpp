@@ -136,8 +136,12 @@ public:
             rule.Fill(lanes.Highs(), slots);
             if (n - count > sparse + ChunkDraws) {
                 // This chunk cannot find the last slot.
-                for (std::size_t group = 0; group < ChunkDraws; group += GroupDraws) {
-                    TakeAll(lanes, group, count, Group {});
+                std::array<Pick, ChunkDraws> picks;
+                for (std::size_t t = 0; t < ChunkDraws; ++t) {
+                    picks[t] = PickOf(lanes, t);
+                }
+                for (const Pick pick : picks) {
+                    Take(pick, count);
                 }
             } else {
                 const bool dense = n - count > sparse;
@@ -154,8 +158,8 @@ public:
     }
 
     // Block position i goes to slot Slot(i) with its byte masked by Mask(i).
-    std::size_t Slot(std::size_t i) const { return foundSlots[i]; }
-    std::uint8_t Mask(std::size_t i) const { return foundMasks[i]; }
+    std::size_t Slot(std::size_t i) const { return found[i] & 0xFFFF; }
+    std::uint8_t Mask(std::size_t i) const { return static_cast<std::uint8_t>(found[i] >> 16); }
 
 private:
     // The scan checks groups once at most this share of the slots is free.
@@ -163,22 +167,23 @@ private:
     static constexpr std::size_t GroupDraws = 8;
     using Group = std::make_index_sequence<GroupDraws>;
 
-    // Takes one draw whatever it finds: its slot and mask go to the next block position, which
-    // moves on only if the slot was free.
-    void Take(const DrawLanes& lanes, std::size_t draw, std::size_t& count)
+    // A draw's slot in the low half, the draw in the high half.
+    using Pick = std::uint32_t;
+
+    Pick PickOf(const DrawLanes& lanes, std::size_t draw) const
     {
-        const std::uint16_t slot = slots[draw];
-        const std::uint8_t isFree = free[slot];
-        free[slot] = 0;
-        foundSlots[count] = slot;
-        foundMasks[count] = static_cast<std::uint8_t>(lanes.Highs()[draw]);
-        count += isFree;
+        return std::uint32_t { lanes.Highs()[draw] } << 16 | slots[draw];
     }
 
-    template <std::size_t... t>
-    void TakeAll(const DrawLanes& lanes, std::size_t group, std::size_t& count, std::index_sequence<t...>)
+    // Takes one draw whatever it finds: its pick goes to the next block position, which moves on
+    // only if the slot was free.
+    void Take(Pick pick, std::size_t& count)
     {
-        (Take(lanes, group + t, count), ...);
+        const auto slot = static_cast<std::uint16_t>(pick);
+        const std::uint8_t isFree = free[slot];
+        free[slot] = 0;
+        found[count] = pick;
+        count += isFree;
     }
 
     // Takes the draws of a group in order until one finds the last slot, which `last` then names.
@@ -187,7 +192,7 @@ private:
         const DrawLanes& lanes, std::size_t group, std::size_t& count, std::size_t& last, std::index_sequence<t...>)
     {
         const std::size_t n = size;
-        return ((Take(lanes, group + t, count), count == n && (last = group + t, true)) || ...);
+        return ((Take(PickOf(lanes, group + t), count), count == n && (last = group + t, true)) || ...);
     }
 
     template <std::size_t... t> bool AnyFree(std::size_t group, std::index_sequence<t...>) const
@@ -199,8 +204,7 @@ private:
     SlotRule rule;
     ChunkWords slots;
     std::array<std::uint8_t, MaxBlockSize> free;
-    std::array<std::uint16_t, MaxBlockSize> foundSlots;
-    std::array<std::uint8_t, MaxBlockSize> foundMasks;
+    std::array<Pick, MaxBlockSize> found;
 };
 
 } // namespace
