@@ -16,11 +16,17 @@ namespace {
 // takes the same ChunkDraws steps to the next chunk, with no chain between lanes, so the compiler
 // runs them on vector registers. Each state is kept as two 16-bit halves, as vector units multiply
 // 16-bit numbers far faster than 32-bit ones.
-constexpr std::size_t ChunkDraws = 64;
+constexpr std::size_t ChunkDraws = 128;
 using ChunkWords = std::array<std::uint16_t, ChunkDraws>;
 
-constexpr std::uint16_t Low(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
-constexpr std::uint16_t High(std::uint32_t value) { return static_cast<std::uint16_t>(value >> 16); }
+constexpr std::uint16_t Low(std::uint32_t value)
+{
+    return static_cast<std::uint16_t>(value);
+}
+constexpr std::uint16_t High(std::uint32_t value)
+{
+    return static_cast<std::uint16_t>(value >> 16);
+}
 
 class DrawLanes {
 public:
@@ -94,7 +100,8 @@ public:
         }
         for (std::size_t t = 0; t < ChunkDraws; ++t) {
             const auto draw = static_cast<std::uint16_t>(highs[t] & 0x7FFF);
-            const auto quotient = static_cast<std::uint16_t>(((std::uint32_t { draw } * multiplier) >> 16) >> shift);
+            const auto productHigh = static_cast<std::uint16_t>((std::uint32_t { draw } * multiplier) >> 16);
+            const auto quotient = static_cast<std::uint16_t>(productHigh >> shift);
             slots[t] = static_cast<std::uint16_t>(draw - quotient * size);
         }
     }
@@ -112,8 +119,8 @@ private:
 // Most draws fall on taken slots, and whether one does is as good as random while many are free.
 // A branch on it would be foretold wrongly over and over, so each draw is taken without one: its
 // pick is written at the next position in any case, and the position moves on only if the slot
-// was free. Once few are free, eight draws at a time are first checked all together, and only
-// the rare eight with a free slot among them are taken one by one.
+// was free. Once few are free, a small group of draws is first checked all together, and only the
+// rare groups with a free slot among them are taken.
 class SlotFinder {
 public:
     explicit SlotFinder(std::size_t n)
@@ -163,8 +170,8 @@ public:
 
 private:
     // The scan checks groups once at most this share of the slots is free.
-    static constexpr std::size_t SparseShare = 16;
-    static constexpr std::size_t GroupDraws = 8;
+    static constexpr std::size_t SparseShare = 32;
+    static constexpr std::size_t GroupDraws = 4;
     using Group = std::make_index_sequence<GroupDraws>;
 
     // A draw's slot in the low half, the draw in the high half.
