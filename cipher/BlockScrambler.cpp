@@ -113,6 +113,18 @@ private:
     std::uint16_t shift = 0;
 };
 
+// A draw's slot in the low half, the draw in the high half.
+using Pick = std::uint32_t;
+
+constexpr std::uint16_t SlotOf(Pick pick)
+{
+    return static_cast<std::uint16_t>(pick);
+}
+constexpr std::uint8_t MaskOf(Pick pick)
+{
+    return static_cast<std::uint8_t>(pick >> 16);
+}
+
 // Finds the slots of block positions 0..n-1 exactly as the plain rejection loop does, and leaves
 // the stream just after the draw that found the last.
 //
@@ -131,7 +143,9 @@ public:
         std::fill_n(free.begin(), n, std::uint8_t { 1 });
     }
 
-    void Run(RandomStream& stream)
+    // place(i, pick) is called for every draw taken: it must leave block position i to the pick
+    // of the last call for i.
+    template <typename Place> void Run(RandomStream& stream, Place place)
     {
         // Kept in locals: the byte stores of the loop could otherwise be taken to change members,
         // which would then be read back from memory at every draw.
@@ -148,13 +162,14 @@ public:
                     picks[t] = PickOf(lanes, t);
                 }
                 for (const Pick pick : picks) {
-                    Take(pick, count);
+                    Take(pick, count, place);
                 }
             } else {
                 const bool dense = n - count > sparse;
                 for (std::size_t group = 0; group < ChunkDraws; group += GroupDraws) {
                     std::size_t last = 0;
-                    if ((dense || AnyFree(group, Group {})) && TakeUntilLast(lanes, group, count, last, Group {})) {
+                    if ((dense || AnyFree(group, Group {}))
+                        && TakeUntilLast(lanes, group, count, last, place, Group {})) {
                         stream.Seed(lanes.State(last));
                         return;
                     }
@@ -164,18 +179,11 @@ public:
         }
     }
 
-    // Block position i goes to slot Slot(i) with its byte masked by Mask(i).
-    std::size_t Slot(std::size_t i) const { return found[i] & 0xFFFF; }
-    std::uint8_t Mask(std::size_t i) const { return static_cast<std::uint8_t>(found[i] >> 16); }
-
 private:
     // The scan checks groups once at most this share of the slots is free.
     static constexpr std::size_t SparseShare = 32;
     static constexpr std::size_t GroupDraws = 4;
     using Group = std::make_index_sequence<GroupDraws>;
-
-    // A draw's slot in the low half, the draw in the high half.
-    using Pick = std::uint32_t;
 
     Pick PickOf(const DrawLanes& lanes, std::size_t draw) const
     {
@@ -184,22 +192,21 @@ private:
 
     // Takes one draw whatever it finds: its pick goes to the next block position, which moves on
     // only if the slot was free.
-    void Take(Pick pick, std::size_t& count)
+    template <typename Place> void Take(Pick pick, std::size_t& count, Place& place)
     {
-        const auto slot = static_cast<std::uint16_t>(pick);
-        const std::uint8_t isFree = free[slot];
-        free[slot] = 0;
-        found[count] = pick;
+        const std::uint8_t isFree = free[SlotOf(pick)];
+        free[SlotOf(pick)] = 0;
+        place(count, pick);
         count += isFree;
     }
 
     // Takes the draws of a group in order until one finds the last slot, which `last` then names.
-    template <std::size_t... t>
-    bool TakeUntilLast(
-        const DrawLanes& lanes, std::size_t group, std::size_t& count, std::size_t& last, std::index_sequence<t...>)
+    template <typename Place, std::size_t... t>
+    bool TakeUntilLast(const DrawLanes& lanes, std::size_t group, std::size_t& count, std::size_t& last, Place& place,
+        std::index_sequence<t...>)
     {
         const std::size_t n = size;
-        return ((Take(PickOf(lanes, group + t), count), count == n && (last = group + t, true)) || ...);
+        return ((Take(PickOf(lanes, group + t), count, place), count == n && (last = group + t, true)) || ...);
     }
 
     template <std::size_t... t> bool AnyFree(std::size_t group, std::index_sequence<t...>) const
@@ -211,27 +218,25 @@ private:
     SlotRule rule;
     ChunkWords slots;
     std::array<std::uint8_t, MaxBlockSize> free;
-    std::array<Pick, MaxBlockSize> found;
 };
 
 } // namespace
 
 void ScrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    SlotFinder finder(input.size());
-    finder.Run(stream);
+    std::array<Pick, MaxBlockSize> found;
+    SlotFinder(input.size()).Run(stream, [&found](std::size_t i, Pick pick) { found[i] = pick; });
     for (std::size_t i = 0; i < input.size(); ++i) {
-        output[finder.Slot(i)] = input[i] ^ finder.Mask(i);
+        output[SlotOf(found[i])] = input[i] ^ MaskOf(found[i]);
     }
 }
 
 void UnscrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    SlotFinder finder(input.size());
-    finder.Run(stream);
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        output[i] = input[finder.Slot(i)] ^ finder.Mask(i);
-    }
+    // Plain pointers: a byte store through a span could otherwise be taken to change the span.
+    SlotFinder(input.size()).Run(stream, [in = input.data(), out = output.data()](std::size_t i, Pick pick) {
+        out[i] = in[SlotOf(pick)] ^ MaskOf(pick);
+    });
 }
 
 } // namespace vellora
