@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual X display of its own and ends the display afterwards. The server
-# picks a free display number itself (-displayfd), so tests that start at the same moment never
-# choose the same number, as searching for a free one beforehand could.
+# Runs a command on a virtual X display of its own and ends the display afterwards.
+# - The server picks a free display number itself (-displayfd), so tests that start at the same
+#   moment never choose the same number, as searching for a free one beforehand could.
+# - It does not reset when its last client leaves (-noreset): a test's first look for a window,
+#   made before a slow program has connected, would otherwise reset the server under the
+#   program's own connection, and the program would find no display.
 # Usage: on_virtual_display.sh <command> [arguments...]
 set -euo pipefail
 
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$number_file"' EXIT
 
