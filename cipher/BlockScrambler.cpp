@@ -161,8 +161,8 @@ public:
                 for (std::size_t t = 0; t < ChunkDraws; ++t) {
                     picks[t] = PickOf(lanes, t);
                 }
-                for (const Pick pick : picks) {
-                    Take(pick, count, place);
+                for (std::size_t group = 0; group < ChunkDraws; group += GroupDraws) {
+                    TakeAll(picks, group, count, place, Group {});
                 }
             } else {
                 const bool dense = n - count > sparse;
@@ -198,6 +198,13 @@ private:
         free[SlotOf(pick)] = 0;
         place(count, pick);
         count += isFree;
+    }
+
+    template <typename Place, std::size_t... t>
+    void TakeAll(const std::array<Pick, ChunkDraws>& picks, std::size_t group, std::size_t& count, Place& place,
+        std::index_sequence<t...>)
+    {
+        (Take(picks[group + t], count, place), ...);
     }
 
     // Takes the draws of a group in order until one finds the last slot, which `last` then names.
