@@ -57,3 +57,26 @@ closed() {
 click_button() {
     xdotool mousemove --window "$main" $((5 + 37 * $1 + 18)) 18 click "${2:-1}"
 }
+
+only_main_shows() {
+    [[ $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) == "$main" ]]
+}
+
+# Clicks button $1 until the window titled $2 shows, then gives its id. On a loaded machine a
+# click sent right after a dialog closed is now and then not delivered to the button; the click
+# is made again only while the main window is still the program's only window, so a slow command
+# is never started twice.
+open_by_button() {
+    local _
+    for _ in 1 2 3; do
+        click_button "$1"
+        for _ in $(seq 100); do
+            visible_named "$2" && break
+            sleep 0.1
+        done
+        visible_named "$2" && break
+        only_main_shows || break
+        echo "the click on button $1 brought no window; clicking again" >&2
+    done
+    window "$2"
+}

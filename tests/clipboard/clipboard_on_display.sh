@@ -47,8 +47,7 @@ holds_plain() {
 await holds_plain || fail "xclip did not take the clipboard"
 
 # CripLock: password, Tab, confirmation, Enter.
-click_button 0
-window クリップボードの暗号化 >/dev/null
+open_by_button 0 クリップボードの暗号化 >/dev/null
 xdotool type --delay 20 "$password"
 xdotool key Tab
 xdotool type --delay 20 "$password"
@@ -59,8 +58,7 @@ cmp "$scratch/encrypted" "$scratch/expected" || fail "the clipboard does not hol
 clipboard TARGETS | grep -q x-kde-passwordManagerHint && fail "the cipher text is marked as a secret"
 
 # CripUnlock opens on OK: Tab twice reaches the password field.
-click_button 1
-window クリップボードの復号化 >/dev/null
+open_by_button 1 クリップボードの復号化 >/dev/null
 xdotool key Tab Tab
 xdotool type --delay 20 "$password"
 xdotool key Return

@@ -42,15 +42,13 @@ main=$(window Vellora)
 photograph "$main" main
 
 # Select the sample in the file dialog: its file name field has the focus.
-click_button 5
-chooser=$(window ファイルを選択)
+chooser=$(open_by_button 5 ファイルを選択)
 photograph "$chooser" file-open
 xdotool type --delay 20 "$scratch/sample.txt"
 xdotool key Return
 closed ファイルを選択
 
-click_button 2
-encrypt=$(window ファイルの暗号化)
+encrypt=$(open_by_button 2 ファイルの暗号化)
 photograph "$encrypt" encrypt
 # Help opens over a dialog too, and is not blocked by it.
 xdotool key F1
@@ -60,8 +58,7 @@ closed Velloraのヘルプ
 xdotool mousemove --window "$encrypt" 100 100 key Escape
 closed ファイルの暗号化
 
-click_button 3
-photograph "$(window ファイルの復号化)" decrypt
+photograph "$(open_by_button 3 ファイルの復号化)" decrypt
 xdotool key Escape
 closed ファイルの復号化
 
