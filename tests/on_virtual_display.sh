@@ -22,6 +22,10 @@ done
 number=$(head -n 1 "$number_file")
 [[ -n $number ]] || { echo "the virtual display did not start in 30 seconds" >&2; exit 1; }
 
+# The windows' titles are Japanese, and xdotool matches them as text of the locale: in the C
+# locale that CI may start with, no title would ever match.
+export LC_ALL=C.UTF-8
+
 status=0
 DISPLAY=:$number "$@" || status=$?
 exit "$status"
