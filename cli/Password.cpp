@@ -1,5 +1,7 @@
 #include "cli/Password.h"
 
+#include "cipher/WipeSecret.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,14 +28,7 @@ void Password::Assign(std::string_view replacement)
 
 void Password::Wipe()
 {
-    Wipe(bytes);
-}
-
-void Password::Wipe(std::string& text)
-{
-    // explicit_bzero is not removed by the optimiser although the bytes are dead afterwards.
-    explicit_bzero(text.data(), text.capacity());
-    text.clear();
+    WipeSecret(bytes);
 }
 
 } // namespace vellora

@@ -23,7 +23,6 @@ public:
 
     // Overwrites every byte of the buffer and empties it.
     void Wipe();
-    static void Wipe(std::string& text);
 
 private:
     std::string bytes;

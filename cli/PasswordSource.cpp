@@ -1,6 +1,7 @@
 #include "cli/PasswordSource.h"
 
 #include "cipher/CodePage932.h"
+#include "cipher/WipeSecret.h"
 #include "cli/CliFailure.h"
 #include "cli/LineReader.h"
 #include "cli/TerminalPrompt.h"
@@ -114,7 +115,7 @@ void PasswordSource::Read(Password& password, bool confirm) const
             std::string("パスワードをコードページ 932 (Shift_JIS) で表せません: ") + error.what(), ExitUsage);
     }
     password.Assign(bytes);
-    Password::Wipe(bytes);
+    WipeSecret(bytes);
 }
 
 std::string PasswordSource::SourceName() const

@@ -1,6 +1,7 @@
 #include "clipboard/ClipboardDialog.h"
 
 #include "cipher/CodePage932.h"
+#include "cipher/WipeSecret.h"
 #include "clipboard/ClipboardAccess.h"
 #include "shell/DialogTemplate.h"
 #include "shell/MessageBoxes.h"
@@ -11,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <cstring>
+
 
 namespace vellora {
 
@@ -22,7 +23,7 @@ ClipboardDialog::ClipboardDialog(QWidget* owner)
 
 void ClipboardDialog::done(int result)
 {
-    Wipe(password);
+    WipeSecret(password);
     QDialog::done(result);
 }
 
@@ -84,21 +85,13 @@ bool ClipboardDialog::TakePassword(const QLineEdit& edit, std::string& target)
 {
     try {
         std::string bytes = ToCodePage932(edit.text().toStdString());
-        Wipe(target);
+        WipeSecret(target);
         target = std::move(bytes);
         return true;
     } catch (const CodePage932Error& error) {
         MessageBoxes::Show(this, QString::fromUtf8(error.what()));
         return false;
     }
-}
-
-void ClipboardDialog::Wipe(std::string& secret)
-{
-    // The whole buffer: an earlier, longer text may have left bytes beyond the current size.
-    secret.resize(secret.capacity());
-    explicit_bzero(secret.data(), secret.size());
-    secret.clear();
 }
 
 } // namespace vellora

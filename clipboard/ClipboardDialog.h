@@ -41,7 +41,6 @@ protected:
     // The entry's text as code page 932 bytes into target; false, after saying so, for text
     // that code page 932 cannot represent.
     bool TakePassword(const QLineEdit& edit, std::string& target);
-    static void Wipe(std::string& secret);
 
     std::string password;
 

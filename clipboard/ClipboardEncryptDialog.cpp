@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardEncryptDialog.h"
 
+#include "cipher/WipeSecret.h"
 #include "clipboard/ClipboardAccess.h"
 #include "clipboard/CodePage932Limit.h"
 #include "shell/DialogTemplate.h"
@@ -44,7 +45,7 @@ void ClipboardEncryptDialog::accept()
 
 void ClipboardEncryptDialog::done(int result)
 {
-    Wipe(confirmation);
+    WipeSecret(confirmation);
     ClipboardDialog::done(result);
 }
 

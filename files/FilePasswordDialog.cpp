@@ -1,6 +1,7 @@
 #include "files/FilePasswordDialog.h"
 
 #include "cipher/CodePage932.h"
+#include "cipher/WipeSecret.h"
 #include "shell/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ FilePasswordDialog::FilePasswordDialog(QWidget* parent)
 
 FilePasswordDialog::~FilePasswordDialog()
 {
-    std::fill(password.begin(), password.end(), '\0');
+    WipeSecret(password);
 }
 
 void FilePasswordDialog::SetPaths(const SelectionList& selection)
@@ -48,7 +49,7 @@ void FilePasswordDialog::accept()
     Guard([this] {
         try {
             std::string converted = ToCodePage932(passwordEdit->text().toStdString());
-            std::fill(password.begin(), password.end(), '\0');
+            WipeSecret(password);
             password = std::move(converted);
         } catch (const CodePage932Error& error) {
             MessageBoxes::Show(this, QString::fromUtf8(error.what()));
