@@ -39,6 +39,14 @@ void BM_ScrambleBlock(benchmark::State& state)
     RunBlocks(state, ScrambleBlock);
 }
 
+// The engine for any processor, which the fastest one replaces where it runs.
+void BM_PortableScrambleBlock(benchmark::State& state)
+{
+    RunBlocks(state, [](RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+        ScrambleBlockWith(SlotEngine::Portable, stream, input, output);
+    });
+}
+
 void BM_ReferenceUnscrambleBlock(benchmark::State& state)
 {
     RunBlocks(state, ReferenceUnscrambleBlock);
@@ -51,6 +59,7 @@ void BM_UnscrambleBlock(benchmark::State& state)
 
 BENCHMARK(BM_ReferenceScrambleBlock)->Arg(4096)->Arg(4000)->Arg(32768);
 BENCHMARK(BM_ScrambleBlock)->Arg(4096)->Arg(4000)->Arg(32768)->Arg(64);
+BENCHMARK(BM_PortableScrambleBlock)->Arg(4096)->Arg(32768);
 BENCHMARK(BM_ReferenceUnscrambleBlock)->Arg(4096);
 BENCHMARK(BM_UnscrambleBlock)->Arg(4096);
 

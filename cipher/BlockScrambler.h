@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/RandomStream.h"
+#include "cipher/SlotEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,18 @@ namespace vellora {
 
 inline constexpr std::size_t MaxBlockSize = 32768;
 
-// Permutes the byte positions of a block and masks every byte with the low byte of a draw.
-// The block holds 1 to MaxBlockSize bytes; input and output are separate buffers of equal size.
+// Permutes the byte positions of a block and masks every byte with the low byte of a draw, with
+// the fastest engine that runs here. The block holds 1 to MaxBlockSize bytes; input and output
+// are separate buffers of equal size.
 void ScrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
 // Makes the same draws as ScrambleBlock and restores the block it received.
 void UnscrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+// The same with a chosen engine, one that runs the block's size here: for tests and measurements.
+void ScrambleBlockWith(
+    SlotEngine engine, RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+void UnscrambleBlockWith(
+    SlotEngine engine, RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
 } // namespace vellora

@@ -1,9 +1,13 @@
 #include "cipher/BlockScrambler.h"
 
+#include "cipher/Avx512SlotFinder.h"
+
 #include "tests/cipher/ReferenceScrambler.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace vellora {
@@ -35,9 +39,9 @@ RandomStream SeededStream(std::uint32_t seed)
     return stream;
 }
 
-// Scrambles with both engines from one state; returns the fast engine's block after checking
-// that the bytes and the stream's final state agree and that unscrambling gives the block back.
-void ExpectSameAsReference(const Bytes& plain, std::uint32_t state)
+// Scrambles with the reference loop and with the engine from one state, and checks that the
+// bytes and the stream's final state agree and that unscrambling gives the block back.
+void ExpectSameAsReference(SlotEngine engine, const Bytes& plain, std::uint32_t state)
 {
     const std::size_t n = plain.size();
     Bytes expected(n);
@@ -46,18 +50,44 @@ void ExpectSameAsReference(const Bytes& plain, std::uint32_t state)
 
     Bytes scrambled(n);
     RandomStream fast = SeededStream(state);
-    ScrambleBlock(fast, plain, scrambled);
+    ScrambleBlockWith(engine, fast, plain, scrambled);
     ASSERT_EQ(scrambled, expected) << "n = " << n << ", state = " << state;
     ASSERT_EQ(fast.State(), reference.State()) << "n = " << n << ", state = " << state;
 
     Bytes restored(n);
     RandomStream back = SeededStream(state);
-    UnscrambleBlock(back, scrambled, restored);
+    UnscrambleBlockWith(engine, back, scrambled, restored);
     ASSERT_EQ(restored, plain) << "n = " << n << ", state = " << state;
     ASSERT_EQ(back.State(), reference.State()) << "n = " << n << ", state = " << state;
 }
 
-TEST(BlockScrambler, WorkedExampleBothWays)
+std::string EngineName(SlotEngine engine)
+{
+    return engine == SlotEngine::Portable ? "Portable" : "Avx512";
+}
+
+// Each engine on its own, whichever the processor would choose.
+class BlockScramblerEngine : public testing::TestWithParam<SlotEngine> {
+protected:
+    void SetUp() override
+    {
+        if (!EngineRuns(GetParam(), 1)) {
+            GTEST_SKIP() << "this processor does not run the engine";
+        }
+    }
+
+    void Scramble(RandomStream& stream, const Bytes& input, Bytes& output) const
+    {
+        ScrambleBlockWith(GetParam(), stream, input, output);
+    }
+
+    void Unscramble(RandomStream& stream, const Bytes& input, Bytes& output) const
+    {
+        UnscrambleBlockWith(GetParam(), stream, input, output);
+    }
+};
+
+TEST_P(BlockScramblerEngine, WorkedExampleBothWays)
 {
     const Bytes plain { 0x61, 0x62, 0x63, 0x64, 0x65 };
     RandomStream afterSevenDraws = SeededStream(1);
@@ -67,18 +97,18 @@ TEST(BlockScrambler, WorkedExampleBothWays)
 
     Bytes scrambled(5);
     RandomStream stream = SeededStream(1);
-    ScrambleBlock(stream, plain, scrambled);
+    Scramble(stream, plain, scrambled);
     EXPECT_EQ(scrambled, (Bytes { 0xE0, 0x48, 0x41, 0xB3, 0xDD }));
     EXPECT_EQ(stream.State(), afterSevenDraws.State());
 
     Bytes restored(5);
     stream.Seed(1);
-    UnscrambleBlock(stream, scrambled, restored);
+    Unscramble(stream, scrambled, restored);
     EXPECT_EQ(restored, plain);
     EXPECT_EQ(stream.State(), afterSevenDraws.State());
 }
 
-TEST(BlockScrambler, BlockOfOneByteTakesOneDraw)
+TEST_P(BlockScramblerEngine, BlockOfOneByteTakesOneDraw)
 {
     for (std::uint32_t seed : { 0u, 1u, 0xFFFFFFFFu }) {
         RandomStream expected = SeededStream(seed);
@@ -86,62 +116,81 @@ TEST(BlockScrambler, BlockOfOneByteTakesOneDraw)
 
         RandomStream stream = SeededStream(seed);
         Bytes scrambled(1);
-        ScrambleBlock(stream, Bytes { 0x5A }, scrambled);
+        Scramble(stream, Bytes { 0x5A }, scrambled);
         EXPECT_EQ(scrambled[0], 0x5A ^ mask);
         EXPECT_EQ(stream.State(), expected.State());
     }
 }
 
-TEST(BlockScrambler, MatchesTheRejectionLoopForEverySizeUpTo4096)
+TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopForEverySizeItRuns)
 {
-    for (std::uint32_t n = 1; n <= 4096; ++n) {
-        ExpectSameAsReference(SampleBlock(n, n), StateFor(n));
+    for (std::uint32_t n = 1; n <= 4096 && EngineRuns(GetParam(), n); ++n) {
+        ExpectSameAsReference(GetParam(), SampleBlock(n, n), StateFor(n));
         if (HasFatalFailure()) {
             return;
         }
     }
 }
 
-TEST(BlockScrambler, MatchesTheRejectionLoopForLargeBlocks)
+// Blocks of the file format's size from many more stream states: the states decide how many
+// draws each phase of an engine takes and where the last slot is found.
+TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopOnFileBlocksFromManyStates)
 {
-    for (std::size_t n : { std::size_t { 4097 }, std::size_t { 8191 }, std::size_t { 20000 }, MaxBlockSize - 1 }) {
-        ExpectSameAsReference(SampleBlock(n, 3), StateFor(static_cast<std::uint32_t>(n)));
-    }
-    for (std::uint32_t seed : { 0u, 1u, 0x80000000u, 0xFFFFFFFFu, StateFor(1), StateFor(2) }) {
-        ExpectSameAsReference(SampleBlock(MaxBlockSize, seed), seed);
+    for (std::uint32_t index = 0; index < 2000; ++index) {
+        ExpectSameAsReference(GetParam(), SampleBlock(4096, index), StateFor(index + 5000));
+        if (HasFatalFailure()) {
+            return;
+        }
     }
 }
 
-using BlockOperation = void (*)(RandomStream&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-
-// Runs the operation over the blocks one after the other from one stream, as a file job does.
-std::vector<Bytes> RunBlocks(BlockOperation operation, RandomStream& stream, const std::vector<Bytes>& blocks)
-{
-    std::vector<Bytes> results;
-    for (const Bytes& block : blocks) {
-        results.emplace_back(block.size());
-        operation(stream, block, results.back());
-    }
-    return results;
-}
-
-TEST(BlockScrambler, ConsecutiveBlocksContinueTheStream)
+TEST_P(BlockScramblerEngine, ConsecutiveBlocksContinueTheStream)
 {
     const std::vector<Bytes> plain { SampleBlock(4096, 1), SampleBlock(1000, 2), SampleBlock(3, 3) };
     const std::uint32_t seed = 0x12345678u;
 
     RandomStream reference = SeededStream(seed);
-    const std::vector<Bytes> expected = RunBlocks(ReferenceScrambleBlock, reference, plain);
+    std::vector<Bytes> expected;
+    for (const Bytes& block : plain) {
+        expected.emplace_back(block.size());
+        ReferenceScrambleBlock(reference, block, expected.back());
+    }
+
     RandomStream stream = SeededStream(seed);
-    const std::vector<Bytes> scrambled = RunBlocks(ScrambleBlock, stream, plain);
+    std::vector<Bytes> scrambled;
+    for (const Bytes& block : plain) {
+        scrambled.emplace_back(block.size());
+        Scramble(stream, block, scrambled.back());
+    }
     EXPECT_EQ(scrambled, expected);
     EXPECT_EQ(stream.State(), reference.State());
 
+    Bytes alone(plain[1].size());
     RandomStream fresh = SeededStream(seed);
-    EXPECT_NE(RunBlocks(ScrambleBlock, fresh, { plain[1] })[0], scrambled[1]);
+    Scramble(fresh, plain[1], alone);
+    EXPECT_NE(alone, scrambled[1]);
 
     stream.Seed(seed);
-    EXPECT_EQ(RunBlocks(UnscrambleBlock, stream, scrambled), plain);
+    for (std::size_t b = 0; b < plain.size(); ++b) {
+        Bytes restored(plain[b].size());
+        Unscramble(stream, scrambled[b], restored);
+        EXPECT_EQ(restored, plain[b]) << "block " << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BlockScramblerEngine, testing::Values(SlotEngine::Portable, SlotEngine::Avx512),
+    [](const testing::TestParamInfo<SlotEngine>& engine) { return EngineName(engine.param); });
+
+TEST(BlockScrambler, LargeBlocksTakeThePortableEngineAndMatchTheRejectionLoop)
+{
+    EXPECT_EQ(FastestEngine(Avx512MaxBlockSize + 1), SlotEngine::Portable);
+    EXPECT_EQ(FastestEngine(Avx512MaxBlockSize), ProcessorRunsAvx512() ? SlotEngine::Avx512 : SlotEngine::Portable);
+    for (std::size_t n : { std::size_t { 4097 }, std::size_t { 8191 }, std::size_t { 20000 }, MaxBlockSize - 1 }) {
+        ExpectSameAsReference(FastestEngine(n), SampleBlock(n, 3), StateFor(static_cast<std::uint32_t>(n)));
+    }
+    for (std::uint32_t seed : { 0u, 1u, 0x80000000u, 0xFFFFFFFFu, StateFor(1), StateFor(2) }) {
+        ExpectSameAsReference(FastestEngine(MaxBlockSize), SampleBlock(MaxBlockSize, seed), seed);
+    }
 }
 
 TEST(BlockScrambler, ReferenceUnscramblerUndoesTheFastScrambler)
@@ -160,4 +209,10 @@ TEST(BlockScrambler, ReferenceUnscramblerUndoesTheFastScrambler)
 }
 
 } // namespace
+
+void PrintTo(SlotEngine engine, std::ostream* out)
+{
+    *out << EngineName(engine);
+}
+
 } // namespace vellora

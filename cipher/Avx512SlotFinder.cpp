@@ -1,0 +1,280 @@
+#include "cipher/Avx512SlotFinder.h"
+
+#if defined(__x86_64__)
+
+#include "cipher/SlotDivisor.h"
+#include "cipher/StepMap.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstring>
+
+#include <immintrin.h>
+
+// Each function that uses the instructions says so; the rest of the program stays on the baseline.
+#define WITH_AVX512 [[gnu::target("avx512f,avx512bw,bmi,bmi2")]]
+
+namespace vellora {
+namespace {
+
+// A batch is one draw in each 16-bit lane of a 512-bit register.
+constexpr std::size_t BatchDraws = 32;
+using BatchWords = std::array<std::uint16_t, BatchDraws>;
+using BatchPicks = std::array<SlotPick, BatchDraws>;
+
+// The slots are looked up in registers: four pairs of them hold a bitmap of 4096 slots.
+static_assert(Avx512MaxBlockSize == 4096);
+constexpr std::size_t BitmapWords = Avx512MaxBlockSize / 16;
+
+// The portable engine's rule for where the branch-free takes stop: few enough slots are free that
+// most draws miss.
+constexpr std::size_t SparseShare = 32;
+
+constexpr std::uint16_t Low(std::uint32_t value)
+{
+    return static_cast<std::uint16_t>(value);
+}
+constexpr std::uint16_t High(std::uint32_t value)
+{
+    return static_cast<std::uint16_t>(value >> 16);
+}
+
+// Index vectors that interleave the words of two registers into 32-bit values, the first
+// register's word in the low half: for lanes 0 to 15, then for lanes 16 to 31.
+constexpr BatchWords InterleaveIndices(std::size_t firstLane)
+{
+    BatchWords indices {};
+    for (std::size_t j = 0; j < BatchDraws; ++j) {
+        indices[j] = static_cast<std::uint16_t>(firstLane + j / 2 + (j % 2 == 0 ? 0 : BatchDraws));
+    }
+    return indices;
+}
+alignas(64) constexpr BatchWords FirstHalf = InterleaveIndices(0);
+alignas(64) constexpr BatchWords SecondHalf = InterleaveIndices(BatchDraws / 2);
+
+WITH_AVX512 __m512i Load(const BatchWords& words)
+{
+    return _mm512_load_si512(words.data());
+}
+
+WITH_AVX512 __m512i Broadcast(std::uint32_t word)
+{
+    return _mm512_set1_epi16(static_cast<short>(word));
+}
+
+// values[t] = high[t] << 16 | low[t].
+WITH_AVX512 void Interleave(__m512i low, __m512i high, std::array<std::uint32_t, BatchDraws>& values)
+{
+    _mm512_store_si512(values.data(), _mm512_permutex2var_epi16(low, Load(FirstHalf), high));
+    _mm512_store_si512(values.data() + BatchDraws / 2, _mm512_permutex2var_epi16(low, Load(SecondHalf), high));
+}
+
+// The generator states of 32 consecutive draws, in 16-bit halves as the portable engine keeps
+// them, each lane taking 32 steps at once.
+class DrawBatch {
+public:
+    WITH_AVX512 explicit DrawBatch(std::uint32_t state)
+    {
+        alignas(64) BatchWords lows;
+        alignas(64) BatchWords highs;
+        StepMap step;
+        for (std::size_t t = 0; t < BatchDraws; ++t) {
+            step = StepMap::Of(1).After(step);
+            lows[t] = Low(step.Apply(state));
+            highs[t] = High(step.Apply(state));
+        }
+        low = Load(lows);
+        high = Load(highs);
+    }
+
+    // state * m + c (mod 2^32) in halves, as the portable engine computes it.
+    WITH_AVX512 void Advance()
+    {
+        constexpr StepMap batchStep = StepMap::Of(BatchDraws);
+        const __m512i ml = Broadcast(Low(batchStep.multiplier));
+        const __m512i cl = Broadcast(Low(batchStep.increment));
+        const __m512i lowSum = _mm512_add_epi16(_mm512_mullo_epi16(low, ml), cl);
+        const __mmask32 carry = _mm512_cmplt_epu16_mask(lowSum, cl);
+        const __m512i crossed = _mm512_add_epi16(
+            _mm512_mulhi_epu16(low, ml), _mm512_mullo_epi16(low, Broadcast(High(batchStep.multiplier))));
+        const __m512i highSum = _mm512_add_epi16(
+            crossed, _mm512_add_epi16(_mm512_mullo_epi16(high, ml), Broadcast(High(batchStep.increment))));
+        low = lowSum;
+        high = _mm512_mask_add_epi16(highSum, carry, highSum, Broadcast(1));
+    }
+
+    // The high halves of the states, whose low 15 bits are the draws.
+    WITH_AVX512 __m512i Highs() const { return high; }
+
+    WITH_AVX512 void StorePicks(__m512i slots, BatchPicks& picks) const { Interleave(slots, high, picks); }
+
+    WITH_AVX512 void StoreStates(std::array<std::uint32_t, BatchDraws>& states) const { Interleave(low, high, states); }
+
+private:
+    __m512i low;
+    __m512i high;
+};
+
+// draw mod n in every lane, by the rule of SlotDivisor.
+class BatchSlots {
+public:
+    WITH_AVX512 explicit BatchSlots(const SlotDivisor& divisor)
+        : powerOfTwo(divisor.powerOfTwo)
+        , size(Broadcast(divisor.size))
+        , mask(Broadcast(static_cast<std::uint32_t>(divisor.size - 1)))
+        , multiplier(Broadcast(divisor.multiplier))
+        , shift(_mm_cvtsi32_si128(divisor.shift))
+    {
+    }
+
+    WITH_AVX512 __m512i Of(__m512i highs) const
+    {
+        const __m512i draws = _mm512_and_si512(highs, Broadcast(0x7FFF));
+        if (powerOfTwo) {
+            return _mm512_and_si512(draws, mask);
+        }
+        const __m512i quotients = _mm512_srl_epi16(_mm512_mulhi_epu16(draws, multiplier), shift);
+        return _mm512_sub_epi16(draws, _mm512_mullo_epi16(quotients, size));
+    }
+
+private:
+    bool powerOfTwo;
+    __m512i size;
+    __m512i mask;
+    __m512i multiplier;
+    __m128i shift;
+};
+
+// One bit per slot, set while it is free.
+class FreeBitmap {
+public:
+    // From a map of one byte per slot, 1 for free; bytes past the block are 0.
+    WITH_AVX512 explicit FreeBitmap(const std::array<std::uint8_t, Avx512MaxBlockSize>& freeBytes)
+    {
+        for (std::size_t w = 0; w < BitmapWords; w += 4) {
+            const std::uint64_t bits
+                = _mm512_test_epi8_mask(_mm512_load_si512(freeBytes.data() + 16 * w), _mm512_set1_epi8(1));
+            std::memcpy(words.data() + w, &bits, sizeof bits);
+        }
+    }
+
+    // The lanes whose slot is free: each pair of registers covers 1024 slots, and bits 10 and 11
+    // of the slot choose among the pairs' words.
+    WITH_AVX512 std::uint32_t FreeAmong(__m512i slots) const
+    {
+        const __m512i word = _mm512_srli_epi16(slots, 4);
+        const __m512i first = Pair(0, word);
+        const __m512i second = Pair(1, word);
+        const __m512i third = Pair(2, word);
+        const __m512i fourth = Pair(3, word);
+        const __mmask32 odd = _mm512_test_epi16_mask(slots, Broadcast(1024));
+        const __mmask32 upper = _mm512_test_epi16_mask(slots, Broadcast(2048));
+        const __m512i found = _mm512_mask_blend_epi16(
+            upper, _mm512_mask_blend_epi16(odd, first, second), _mm512_mask_blend_epi16(odd, third, fourth));
+        const __m512i bit = _mm512_sllv_epi16(Broadcast(1), _mm512_and_si512(slots, Broadcast(15)));
+        return _mm512_test_epi16_mask(found, bit);
+    }
+
+    // Marks the slot taken; whether it was free.
+    bool Take(std::uint16_t slot)
+    {
+        std::uint16_t& word = words[slot / 16];
+        const auto bit = static_cast<std::uint16_t>(1u << (slot % 16));
+        const bool wasFree = (word & bit) != 0;
+        word = static_cast<std::uint16_t>(word & ~bit);
+        return wasFree;
+    }
+
+private:
+    // The words of the 1024 slots from pair * 1024 on, for lanes holding word indices.
+    WITH_AVX512 __m512i Pair(std::size_t pair, __m512i wordIndices) const
+    {
+        const auto* table = reinterpret_cast<const __m512i*>(words.data()) + 2 * pair;
+        return _mm512_permutex2var_epi16(_mm512_load_si512(table), wordIndices, _mm512_load_si512(table + 1));
+    }
+
+    alignas(64) std::array<std::uint16_t, BitmapWords> words;
+};
+
+} // namespace
+
+bool ProcessorRunsAvx512()
+{
+    static const bool runs = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi")
+            && __builtin_cpu_supports("bmi2");
+    }();
+    return runs;
+}
+
+// As the portable engine, every draw is taken without a branch while many slots are free, in
+// batches that stop short of the last slot. Then, with few free, 32 draws at a time are looked up
+// in the bitmap and only those that fall on a free slot are taken, in order: a draw can still
+// find its slot taken by an earlier one of the same batch.
+WITH_AVX512 void FindSlotsAvx512(RandomStream& stream, std::span<SlotPick> picks)
+{
+    const std::size_t n = picks.size();
+    assert(n >= 1 && n <= Avx512MaxBlockSize);
+    SlotPick* found = picks.data();
+    DrawBatch batch(stream.State());
+    const BatchSlots slotsOf { SlotDivisor(static_cast<std::uint32_t>(n)) };
+
+    alignas(64) std::array<std::uint8_t, Avx512MaxBlockSize> freeBytes;
+    std::fill_n(freeBytes.begin(), n, std::uint8_t { 1 });
+    std::fill(freeBytes.begin() + static_cast<std::ptrdiff_t>(n), freeBytes.end(), std::uint8_t { 0 });
+    alignas(64) BatchPicks batchPicks;
+    const std::size_t sparse = std::max(n / SparseShare, BatchDraws);
+    std::size_t count = 0;
+    while (n - count > sparse) {
+        batch.StorePicks(slotsOf.Of(batch.Highs()), batchPicks);
+#pragma GCC unroll 8
+        for (std::size_t t = 0; t < BatchDraws; ++t) {
+            const SlotPick pick = batchPicks[t];
+            const std::uint8_t isFree = freeBytes[SlotOf(pick)];
+            freeBytes[SlotOf(pick)] = 0;
+            found[count] = pick;
+            count += isFree;
+        }
+        batch.Advance();
+    }
+
+    FreeBitmap bitmap(freeBytes);
+    alignas(64) std::array<std::uint32_t, BatchDraws> states;
+    for (;;) {
+        const __m512i slots = slotsOf.Of(batch.Highs());
+        std::uint32_t hits = bitmap.FreeAmong(slots);
+        if (hits != 0) {
+            batch.StorePicks(slots, batchPicks);
+            batch.StoreStates(states);
+            do {
+                const auto t = static_cast<std::size_t>(std::countr_zero(hits));
+                hits &= hits - 1;
+                found[count] = batchPicks[t];
+                count += bitmap.Take(SlotOf(batchPicks[t]));
+                if (count == n) {
+                    stream.Seed(states[t]);
+                    return;
+                }
+            } while (hits != 0);
+        }
+        batch.Advance();
+    }
+}
+
+} // namespace vellora
+
+#else
+
+namespace vellora {
+
+bool ProcessorRunsAvx512()
+{
+    return false;
+}
+
+} // namespace vellora
+
+#endif
