@@ -1,6 +1,7 @@
 #include "files/FileJobs.h"
 
 #include "cipher/BlockScrambler.h"
+#include "files/ChunkPipeline.h"
 #include "files/CipherFileHeader.h"
 #include "files/CipherFileNames.h"
 #include "files/FileError.h"
@@ -12,18 +13,28 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
-#include <vector>
 
 namespace vellora {
 namespace {
 
-// The cipher works on blocks of 4096 bytes; the files are read and written 16 blocks at a time
-// through two buffers allocated once per job, as a system call per block costs a good part of
-// what the cipher itself takes.
+// The cipher works on blocks of 4096 bytes, in turn, on the job's thread; the files are read
+// ahead and written behind in chunks of many blocks on a thread of their own.
 constexpr std::size_t BlockSize = 4096;
-constexpr std::size_t ChunkSize = 16 * BlockSize;
+static_assert(ChunkPipeline::ChunkSize % BlockSize == 0, "every chunk but the last is whole blocks");
 
 using BlockTransform = void (*)(RandomStream&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
+
+// Asks for a block's cache lines to be brought to this core, ready to be written, while the cipher
+// still makes its draws, which take almost all of its time: the block was last written by the I/O
+// thread's core, and the cipher reads it and the copy writes it only at the end, where fetching it
+// line by line would stall them.
+void FetchForWriting(std::span<const std::uint8_t> block)
+{
+    constexpr std::size_t LineSize = 64;
+    for (std::size_t offset = 0; offset < block.size(); offset += LineSize) {
+        __builtin_prefetch(block.data() + offset, 1, 3);
+    }
+}
 
 // One file's course from its opened source to the finished output.
 class FileJob {
@@ -61,27 +72,37 @@ public:
     }
 
 private:
+    // Each block is scrambled into a buffer of the job's own, which stays in this core's cache as
+    // the engine's are, and copied back in place; the chunk then goes to be written as it is.
     void TransformBody(StagedOutput& output, BlockTransform transform)
     {
-        const std::int64_t length = sourceStatus.st_size;
-        const std::int64_t step = length / 100;
-        std::int64_t done = 0;
-        std::size_t count = 0;
-        do {
-            count = source.Read(input);
-            for (std::size_t offset = 0; offset < count; offset += BlockSize) {
-                const std::size_t block = std::min(BlockSize, count - offset);
-                transform(stream, std::span(input).subspan(offset, block), std::span(scrambled).subspan(offset, block));
+        ChunkPipeline pipeline(source, output);
+        for (std::span<std::uint8_t> chunk = pipeline.Next(); !chunk.empty(); chunk = pipeline.Next()) {
+            for (std::size_t offset = 0; offset < chunk.size(); offset += BlockSize) {
+                const std::span<std::uint8_t> block = chunk.subspan(offset, std::min(BlockSize, chunk.size() - offset));
+                const std::span<std::uint8_t> result = std::span(transformed).first(block.size());
+                FetchForWriting(block);
+                transform(stream, block, result);
+                std::ranges::copy(result, block.begin());
+                ReportWritten(pipeline.Written());
             }
-            output.Write(std::span(scrambled).first(count));
-            // Each block's position, once the block is written, as if the blocks went one by one.
-            for (std::size_t offset = 0; offset < count; offset += BlockSize) {
-                done += static_cast<std::int64_t>(std::min(BlockSize, count - offset));
-                if (length > 100) {
-                    progress.SetPosition(done / step);
-                }
+            pipeline.Pass();
+        }
+        pipeline.Drain();
+        ReportWritten(pipeline.Written());
+        pipeline.RaiseFailure();
+    }
+
+    // Each block's position once the block is written, as if the blocks went one by one; the
+    // bytes written always end a chunk, and every chunk but the last is whole blocks.
+    void ReportWritten(std::int64_t written)
+    {
+        while (done < written) {
+            done += std::min(static_cast<std::int64_t>(BlockSize), written - done);
+            if (sourceStatus.st_size > 100) {
+                progress.SetPosition(done / step);
             }
-        } while (count == ChunkSize);
+        }
     }
 
     const std::string& sourcePath;
@@ -90,8 +111,10 @@ private:
     PosixFile source;
     struct stat sourceStatus;
     RandomStream stream;
-    std::vector<std::uint8_t> input = std::vector<std::uint8_t>(ChunkSize);
-    std::vector<std::uint8_t> scrambled = std::vector<std::uint8_t>(ChunkSize);
+    // Taken once, from the length when the job opened the source.
+    const std::int64_t step = sourceStatus.st_size / 100;
+    std::int64_t done = 0;
+    alignas(64) std::array<std::uint8_t, BlockSize> transformed {};
 };
 
 } // namespace

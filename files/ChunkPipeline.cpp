@@ -1,0 +1,155 @@
+#include "files/ChunkPipeline.h"
+
+#include <chrono>
+#include <csignal>
+#include <pthread.h>
+
+namespace vellora {
+namespace {
+
+// The caller's thread never wakes the I/O thread for a chunk handed back: in a virtual machine
+// waking a sleeping thread costs the waker some 50 to 200 microseconds, several blocks' worth.
+// The I/O thread looks again on its own after this long instead, far sooner than the caller can
+// work through the chunks read ahead; only a caller that would otherwise wait wakes it.
+constexpr std::chrono::milliseconds PollInterval { 2 };
+
+// Starts the thread with every signal blocked, so that signals keep coming to the caller's
+// thread, where the job notices them between blocks, as it did before there was a second thread.
+template <typename Body> std::thread StartWithoutSignals(Body body)
+{
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        std::thread thread(std::move(body));
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return thread;
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
+}
+
+} // namespace
+
+ChunkPipeline::ChunkPipeline(PosixFile& sourceFile, StagedOutput& outputFile)
+    : source(sourceFile)
+    , output(outputFile)
+    , ring(std::make_unique_for_overwrite<std::uint8_t[]>(SlotCount * ChunkSize))
+    , io(StartWithoutSignals([this] { Run(); }))
+{
+}
+
+ChunkPipeline::~ChunkPipeline()
+{
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    ioWake.notify_one();
+    io.join();
+}
+
+std::span<std::uint8_t> ChunkPipeline::Next()
+{
+    std::unique_lock lock(mutex);
+    const auto ready = [&] { return readCount > passedCount || ended || readFailure || writeFailure; };
+    if (!ready()) {
+        ioWake.notify_one();
+        callerWake.wait(lock, ready);
+    }
+    if (writeFailure || readCount == passedCount) {
+        return {};
+    }
+    return Slot(passedCount, sizes[passedCount % SlotCount]);
+}
+
+void ChunkPipeline::Pass()
+{
+    const std::lock_guard lock(mutex);
+    ++passedCount;
+}
+
+void ChunkPipeline::Drain()
+{
+    std::unique_lock lock(mutex);
+    ioWake.notify_one();
+    callerWake.wait(lock, [&] { return writtenCount == passedCount || writeFailure; });
+}
+
+void ChunkPipeline::RaiseFailure()
+{
+    const std::lock_guard lock(mutex);
+    // A write can only have failed for a chunk before any that could not be read.
+    if (writeFailure) {
+        std::rethrow_exception(writeFailure);
+    }
+    if (readFailure) {
+        std::rethrow_exception(readFailure);
+    }
+}
+
+bool ChunkPipeline::CanRead() const
+{
+    return !ended && !readFailure && readCount < writtenCount + SlotCount;
+}
+
+bool ChunkPipeline::CanWrite() const
+{
+    return writtenCount < passedCount;
+}
+
+std::span<std::uint8_t> ChunkPipeline::Slot(std::uint64_t chunk, std::size_t size) const
+{
+    return { ring.get() + chunk % SlotCount * ChunkSize, size };
+}
+
+void ChunkPipeline::Run()
+{
+    std::unique_lock lock(mutex);
+    for (;;) {
+        if (!ioWake.wait_for(lock, PollInterval, [&] { return stopping || CanRead() || CanWrite(); })) {
+            continue;
+        }
+        if (stopping) {
+            return;
+        }
+        // Writing first frees the slots, unless the caller has nothing left to work on.
+        const bool reading = CanRead() && (!CanWrite() || readCount == passedCount);
+        const std::uint64_t chunk = reading ? readCount : writtenCount;
+        const std::size_t size = reading ? ChunkSize : sizes[chunk % SlotCount];
+        lock.unlock();
+        std::size_t count = 0;
+        std::exception_ptr failure;
+        try {
+            if (reading) {
+                count = source.Read(Slot(chunk, size));
+            } else {
+                output.Write(Slot(chunk, size));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure) {
+            (reading ? readFailure : writeFailure) = failure;
+        } else if (reading) {
+            // A read that finds nothing more gives no chunk.
+            sizes[chunk % SlotCount] = count;
+            readCount += count > 0 ? 1 : 0;
+            ended = count < ChunkSize;
+        } else {
+            ++writtenCount;
+            writtenBytes.store(writtenBytes.load(std::memory_order_relaxed) + static_cast<std::int64_t>(size),
+                std::memory_order_release);
+        }
+        callerWake.notify_one();
+        // Nothing is written after a failed write: the output is abandoned.
+        if (writeFailure) {
+            return;
+        }
+    }
+}
+
+} // namespace vellora
