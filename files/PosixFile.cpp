@@ -11,6 +11,12 @@
 namespace vellora {
 namespace {
 
+PosixFile::ReadCall& ReadCallOverride()
+{
+    static PosixFile::ReadCall call;
+    return call;
+}
+
 PosixFile::WriteCall& WriteCallOverride()
 {
     static PosixFile::WriteCall call;
@@ -110,9 +116,12 @@ PosixFile::~PosixFile()
 
 std::size_t PosixFile::Read(std::span<std::uint8_t> buffer)
 {
+    const ReadCall& call = ReadCallOverride();
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t count = read(descriptor, buffer.data() + done, buffer.size() - done);
+        std::uint8_t* to = buffer.data() + done;
+        const std::size_t left = buffer.size() - done;
+        const ssize_t count = call ? call(descriptor, to, left) : read(descriptor, to, left);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -201,6 +210,11 @@ void PosixFile::Close()
     if (close(closing) != 0 && errno != EINTR) {
         Fail(errno);
     }
+}
+
+void PosixFile::SetReadCall(ReadCall call)
+{
+    ReadCallOverride() = std::move(call);
 }
 
 void PosixFile::SetWriteCall(WriteCall call)

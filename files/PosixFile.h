@@ -51,9 +51,11 @@ public:
     // The name the file has on disk.
     const std::string& DiskPath() const { return diskPath; }
 
-    // Stands in for the write system call of every file of this layer, so that a test can cut
-    // writes short, fail them or count them; an empty function restores the system call.
+    // Stand in for the read and write system calls of every file of this layer, so that a test
+    // can cut them short, fail them or count them; an empty function restores the system call.
+    using ReadCall = std::function<ssize_t(int descriptor, void* data, std::size_t count)>;
     using WriteCall = std::function<ssize_t(int descriptor, const void* data, std::size_t count)>;
+    static void SetReadCall(ReadCall call);
     static void SetWriteCall(WriteCall call);
 
     // Flushes a folder's entries to the disk, so that a rename or removal in it survives a crash.

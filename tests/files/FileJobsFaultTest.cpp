@@ -1,10 +1,12 @@
 #include "files/FileJobs.h"
 
+#include "files/CipherFileHeader.h"
 #include "files/FileError.h"
 
 #include "FileJobsFixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -109,7 +111,122 @@ INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest,
         WriteFault { "NothingPlaced", 4096, 0, FileErrorCause::DiskFull }),
     [](const ::testing::TestParamInfo<WriteFault>& fault) { return std::string(fault.param.name); });
 
+// Faults well into a source longer than the ring of chunks that a job reads ahead into and writes
+// behind from, while the job's thread works on chunks read ahead of the one being written.
+struct StreamFault {
+    const char* name;
+    off_t writesFailAt; // output bytes placed before the writes fail; -1: they never do
+    off_t readsFailAt; // source bytes read before the reads fail; -1: they never do
+    int errorCode;
+    FileErrorCause cause;
+    bool namesOutput; // else the error names the source
+};
+
+void PrintTo(const StreamFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+constexpr off_t MiB = off_t { 1 } << 20;
+
+class StreamFaultTest : public test::JobFixture, public ::testing::WithParamInterface<StreamFault> { };
+
+TEST_P(StreamFaultTest, JobStopsWithTheFirstFaultInFileOrderAndLeavesEverythingAsItWas)
+{
+    const StreamFault& fault = GetParam();
+    const std::string plain = folder / "long";
+    const Bytes content = test::PatternBytes(3 * MiB + 1000);
+    test::WriteBytes(plain, content);
+    const Bytes oldOutput(100, 7);
+    test::WriteBytes(plain + ".VLX", oldOutput);
+
+    off_t placed = 0;
+    FileError error = [&] {
+        const test::ScopedReadCall reads([&](int descriptor, void* data, std::size_t count) -> ssize_t {
+            const off_t at = lseek(descriptor, 0, SEEK_CUR);
+            if (fault.readsFailAt < 0 || at < fault.readsFailAt) {
+                const off_t allowed = fault.readsFailAt < 0 ? off_t(count) : fault.readsFailAt - at;
+                return read(descriptor, data, std::min(count, static_cast<std::size_t>(allowed)));
+            }
+            errno = fault.errorCode;
+            return -1;
+        });
+        const test::ScopedWriteCall writes([&](int descriptor, const void* data, std::size_t count) -> ssize_t {
+            if (fault.writesFailAt < 0 || placed < fault.writesFailAt) {
+                const off_t allowed = fault.writesFailAt < 0 ? off_t(count) : fault.writesFailAt - placed;
+                const ssize_t written = write(descriptor, data, std::min(count, static_cast<std::size_t>(allowed)));
+                placed += std::max<ssize_t>(written, 0);
+                return written;
+            }
+            errno = fault.errorCode;
+            return -1;
+        });
+        return ErrorOf([&] { Encrypt(plain, Password, 1); });
+    }();
+
+    EXPECT_EQ(error.cause(), fault.cause);
+    EXPECT_EQ(error.path(), fault.namesOutput ? plain + ".VLX" : plain);
+    EXPECT_EQ(test::ReadBytes(plain), content);
+    EXPECT_EQ(test::ReadBytes(plain + ".VLX"), oldOutput);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "long", "long.VLX" }));
+    // No block's position before the block was written.
+    const std::int64_t step = static_cast<std::int64_t>(content.size()) / 100;
+    const std::int64_t writtenPosition = (placed - CipherFileHeader::Size) / step;
+    for (const std::string& event : sink.events) {
+        if (event.starts_with("at ")) {
+            EXPECT_LE(std::stoll(event.substr(3)), writtenPosition) << event;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StreamFaultTest,
+    ::testing::Values(StreamFault { "WriteFailsMidway", MiB + MiB / 2, -1, EIO, FileErrorCause::HardwareIo, true },
+        StreamFault { "DiskFullInTheLastChunk", 3 * MiB + 500, -1, ENOSPC, FileErrorCause::DiskFull, true },
+        StreamFault { "FirstReadFails", -1, 0, EIO, FileErrorCause::HardwareIo, false },
+        StreamFault { "ReadFailsMidway", -1, 2 * MiB + 5000, EIO, FileErrorCause::HardwareIo, false },
+        StreamFault { "EarlierWriteFailureComesFirst", MiB, 2 * MiB, ENOSPC, FileErrorCause::DiskFull, true }),
+    [](const ::testing::TestParamInfo<StreamFault>& fault) { return std::string(fault.param.name); });
+
 class JobFaultTest : public test::JobFixture { };
+
+TEST_F(JobFaultTest, CancellingFromTheProgressBarStopsTheJobAtOnceAndLeavesEverythingAsItWas)
+{
+    const std::string plain = folder / "long";
+    const Bytes content = test::PatternBytes(3 * MiB);
+    test::WriteBytes(plain, content);
+    const Bytes oldOutput(100, 7);
+    test::WriteBytes(plain + ".VLX", oldOutput);
+
+    struct Cancelled { };
+    // Cancels at a position well into the file, as the command line does on a signal.
+    class CancellingSink : public ProgressSink {
+    public:
+        void SetRange(int, int) override { }
+        void SetPosition(std::int64_t) override
+        {
+            if (++positions == 300) {
+                cancelled = true;
+                throw Cancelled {};
+            }
+        }
+        int positions = 0;
+        std::atomic<bool> cancelled = false;
+    } cancelling;
+    int writesAfterwards = 0;
+    {
+        const test::ScopedWriteCall writes([&](int descriptor, const void* data, std::size_t count) {
+            writesAfterwards += cancelling.cancelled ? 1 : 0;
+            return write(descriptor, data, count);
+        });
+        EXPECT_THROW(EncryptFile(plain, JobSettings { Password, 1 }, cancelling, test::SecondZero), Cancelled);
+    }
+    EXPECT_EQ(cancelling.positions, 300);
+    // The write at hand may go on; no other begins.
+    EXPECT_LE(writesAfterwards, 1);
+    EXPECT_EQ(test::ReadBytes(plain), content);
+    EXPECT_EQ(test::ReadBytes(plain + ".VLX"), oldOutput);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "long", "long.VLX" }));
+}
 
 TEST_F(JobFaultTest, FileSizeLimitIsDiskFullAndLeavesEverythingAsItWas)
 {

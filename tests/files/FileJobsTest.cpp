@@ -69,7 +69,7 @@ TEST_P(RoundTripTest, DecryptingGivesThePlainFileBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lengths, RoundTripTest, ::testing::Values(0, 1, 4095, 4096, 4097, 65535, 65536, 65537, 200000, 409600));
+    Lengths, RoundTripTest, ::testing::Values(0, 1, 4095, 4096, 4097, 65535, 65536, 65537, 200000, 409600, 2625535));
 
 // The file is read and written in larger pieces than the cipher's blocks; the body must still be
 // every 4096-byte block scrambled in turn from the one stream, the last block holding the rest.
@@ -95,7 +95,10 @@ TEST_P(BlockByBlockTest, BodyIsEachBlockScrambledInTurn)
     EXPECT_EQ(test::ReadBytes(plain + ".VLX"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, BlockByBlockTest, ::testing::Values(4097, 65536, 65537, 3 * 65536 + 4095));
+// The files are read in chunks of 256 KiB through a ring of 2 MiB: the longer lengths fill the ring
+// and go round it, the first ending just where a chunk does, so that its last read finds nothing.
+INSTANTIATE_TEST_SUITE_P(Lengths, BlockByBlockTest,
+    ::testing::Values(4097, 65536, 65537, 3 * 65536 + 4095, std::size_t { 2 } << 20, (std::size_t { 5 } << 19) + 4095));
 
 struct ProgressCase {
     std::size_t length;
@@ -128,12 +131,24 @@ std::vector<std::int64_t> OneToHundred()
     return positions;
 }
 
+// 600 whole blocks with a step of 6 blocks: block k is at k / 6.
+std::vector<std::int64_t> SixHundredBlocks()
+{
+    std::vector<std::int64_t> positions;
+    for (std::int64_t block = 1; block <= 600; ++block) {
+        positions.push_back(block / 6);
+    }
+    return positions;
+}
+
 // Decryption divides by the whole file's length, head included: 106 bytes give step 1 as well.
-// 70,000 bytes (step 700) end in a short block past the first 64 KiB read.
+// 70,000 bytes (step 700) end in a short block; 600 blocks go round the ring of chunks the files
+// are read into and written from.
 INSTANTIATE_TEST_SUITE_P(Lengths, ProgressTest,
     ::testing::Values(ProgressCase { 0, {} }, ProgressCase { 94, {} }, ProgressCase { 101, { 101 } },
         ProgressCase { 150, { 150 } }, ProgressCase { 409600, OneToHundred() },
-        ProgressCase { 70000, { 5, 11, 17, 23, 29, 35, 40, 46, 52, 58, 64, 70, 76, 81, 87, 93, 99, 100 } }));
+        ProgressCase { 70000, { 5, 11, 17, 23, 29, 35, 40, 46, 52, 58, 64, 70, 76, 81, 87, 93, 99, 100 } },
+        ProgressCase { 600 * 4096, SixHundredBlocks() }));
 
 // Records like the fixture's sink, and when the job sets its range cuts the source to a size that
 // takes a moment to read: the job has taken the length by then, so its step comes from a length

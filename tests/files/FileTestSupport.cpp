@@ -115,16 +115,6 @@ unsigned UnprivilegedUser()
     return entry ? entry->pw_uid : 65534u;
 }
 
-ScopedWriteCall::ScopedWriteCall(PosixFile::WriteCall call)
-{
-    PosixFile::SetWriteCall(std::move(call));
-}
-
-ScopedWriteCall::~ScopedWriteCall()
-{
-    PosixFile::SetWriteCall({});
-}
-
 ChildResult RunUnprivileged(const std::function<std::string()>& body)
 {
     return RunInChild([&] {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellora::test {
@@ -38,14 +39,16 @@ bool Exists(const std::string& path);
 // A listening socket bound at the path; -1 when it cannot be made.
 int BindSocket(const std::string& path);
 
-// Puts a test's stand-in for the write system call in place for its lifetime.
-class ScopedWriteCall {
+// Puts a test's stand-in for a system call of PosixFile in place for its lifetime.
+template <typename Call, void (*Set)(Call)> class ScopedCall {
 public:
-    explicit ScopedWriteCall(PosixFile::WriteCall call);
-    ~ScopedWriteCall();
-    ScopedWriteCall(const ScopedWriteCall&) = delete;
-    ScopedWriteCall& operator=(const ScopedWriteCall&) = delete;
+    explicit ScopedCall(Call call) { Set(std::move(call)); }
+    ~ScopedCall() { Set({}); }
+    ScopedCall(const ScopedCall&) = delete;
+    ScopedCall& operator=(const ScopedCall&) = delete;
 };
+using ScopedReadCall = ScopedCall<PosixFile::ReadCall, PosixFile::SetReadCall>;
+using ScopedWriteCall = ScopedCall<PosixFile::WriteCall, PosixFile::SetWriteCall>;
 
 struct ChildResult {
     bool exitedNormally = false;
