@@ -32,6 +32,8 @@ constexpr std::size_t BitmapWords = Avx512MaxBlockSize / 16;
 // most draws miss.
 constexpr std::size_t SparseShare = 32;
 
+constexpr std::size_t RefreshAfter = 4;
+
 constexpr std::uint16_t Low(std::uint32_t value)
 {
     return static_cast<std::uint16_t>(value);
@@ -41,18 +43,32 @@ constexpr std::uint16_t High(std::uint32_t value)
     return static_cast<std::uint16_t>(value >> 16);
 }
 
-// Index vectors that interleave the words of two registers into 32-bit values, the first
-// register's word in the low half: for lanes 0 to 15, then for lanes 16 to 31.
-constexpr BatchWords InterleaveIndices(std::size_t firstLane)
+constexpr std::size_t HalfDraws = BatchDraws / 2;
+
+// Word indices into a pair of registers of 16 states each: the high halves of all 32 states.
+constexpr BatchWords HighHalfIndices()
 {
     BatchWords indices {};
     for (std::size_t j = 0; j < BatchDraws; ++j) {
-        indices[j] = static_cast<std::uint16_t>(firstLane + j / 2 + (j % 2 == 0 ? 0 : BatchDraws));
+        indices[j] = static_cast<std::uint16_t>(2 * j + 1);
     }
     return indices;
 }
-alignas(64) constexpr BatchWords FirstHalf = InterleaveIndices(0);
-alignas(64) constexpr BatchWords SecondHalf = InterleaveIndices(BatchDraws / 2);
+
+// Word indices into a register of 32 slots and one of 16 states: the picks of the states, each
+// the state's high half over the slot, for the slots from `firstSlot` on.
+constexpr BatchWords PickIndices(std::size_t firstSlot)
+{
+    BatchWords indices {};
+    for (std::size_t j = 0; j < BatchDraws; ++j) {
+        indices[j] = static_cast<std::uint16_t>(j % 2 == 0 ? firstSlot + j / 2 : BatchDraws + j);
+    }
+    return indices;
+}
+
+alignas(64) constexpr BatchWords HighHalves = HighHalfIndices();
+alignas(64) constexpr BatchWords FirstPicks = PickIndices(0);
+alignas(64) constexpr BatchWords SecondPicks = PickIndices(HalfDraws);
 
 WITH_AVX512 __m512i Load(const BatchWords& words)
 {
@@ -64,57 +80,49 @@ WITH_AVX512 __m512i Broadcast(std::uint32_t word)
     return _mm512_set1_epi16(static_cast<short>(word));
 }
 
-// values[t] = high[t] << 16 | low[t].
-WITH_AVX512 void Interleave(__m512i low, __m512i high, std::array<std::uint32_t, BatchDraws>& values)
-{
-    _mm512_store_si512(values.data(), _mm512_permutex2var_epi16(low, Load(FirstHalf), high));
-    _mm512_store_si512(values.data() + BatchDraws / 2, _mm512_permutex2var_epi16(low, Load(SecondHalf), high));
-}
-
-// The generator states of 32 consecutive draws, in 16-bit halves as the portable engine keeps
-// them, each lane taking 32 steps at once.
+// The generator states of 32 consecutive draws, 16 in each of two registers, each lane taking
+// 32 steps at once.
 class DrawBatch {
 public:
     WITH_AVX512 explicit DrawBatch(std::uint32_t state)
     {
-        alignas(64) BatchWords lows;
-        alignas(64) BatchWords highs;
+        alignas(64) std::array<std::uint32_t, BatchDraws> states;
         StepMap step;
         for (std::size_t t = 0; t < BatchDraws; ++t) {
             step = StepMap::Of(1).After(step);
-            lows[t] = Low(step.Apply(state));
-            highs[t] = High(step.Apply(state));
+            states[t] = step.Apply(state);
         }
-        low = Load(lows);
-        high = Load(highs);
+        first = _mm512_load_si512(states.data());
+        second = _mm512_load_si512(states.data() + HalfDraws);
     }
 
-    // state * m + c (mod 2^32) in halves, as the portable engine computes it.
     WITH_AVX512 void Advance()
     {
         constexpr StepMap batchStep = StepMap::Of(BatchDraws);
-        const __m512i ml = Broadcast(Low(batchStep.multiplier));
-        const __m512i cl = Broadcast(Low(batchStep.increment));
-        const __m512i lowSum = _mm512_add_epi16(_mm512_mullo_epi16(low, ml), cl);
-        const __mmask32 carry = _mm512_cmplt_epu16_mask(lowSum, cl);
-        const __m512i crossed = _mm512_add_epi16(
-            _mm512_mulhi_epu16(low, ml), _mm512_mullo_epi16(low, Broadcast(High(batchStep.multiplier))));
-        const __m512i highSum = _mm512_add_epi16(
-            crossed, _mm512_add_epi16(_mm512_mullo_epi16(high, ml), Broadcast(High(batchStep.increment))));
-        low = lowSum;
-        high = _mm512_mask_add_epi16(highSum, carry, highSum, Broadcast(1));
+        const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(batchStep.multiplier));
+        const __m512i increment = _mm512_set1_epi32(static_cast<int>(batchStep.increment));
+        first = _mm512_add_epi32(_mm512_mullo_epi32(first, multiplier), increment);
+        second = _mm512_add_epi32(_mm512_mullo_epi32(second, multiplier), increment);
     }
 
-    // The high halves of the states, whose low 15 bits are the draws.
-    WITH_AVX512 __m512i Highs() const { return high; }
+    // The high halves of the states in 16-bit lanes, whose low 15 bits are the draws.
+    WITH_AVX512 __m512i Highs() const { return _mm512_permutex2var_epi16(first, Load(HighHalves), second); }
 
-    WITH_AVX512 void StorePicks(__m512i slots, BatchPicks& picks) const { Interleave(slots, high, picks); }
+    WITH_AVX512 void StorePicks(__m512i slots, BatchPicks& picks) const
+    {
+        _mm512_store_si512(picks.data(), _mm512_permutex2var_epi16(slots, Load(FirstPicks), first));
+        _mm512_store_si512(picks.data() + HalfDraws, _mm512_permutex2var_epi16(slots, Load(SecondPicks), second));
+    }
 
-    WITH_AVX512 void StoreStates(std::array<std::uint32_t, BatchDraws>& states) const { Interleave(low, high, states); }
+    WITH_AVX512 void StoreStates(std::array<std::uint32_t, BatchDraws>& states) const
+    {
+        _mm512_store_si512(states.data(), first);
+        _mm512_store_si512(states.data() + HalfDraws, second);
+    }
 
 private:
-    __m512i low;
-    __m512i high;
+    __m512i first;
+    __m512i second;
 };
 
 // draw mod n in every lane, by the rule of SlotDivisor.
@@ -158,6 +166,15 @@ public:
                 = _mm512_test_epi8_mask(_mm512_load_si512(freeBytes.data() + 16 * w), _mm512_set1_epi8(1));
             std::memcpy(words.data() + w, &bits, sizeof bits);
         }
+        Refresh();
+    }
+
+    // Copies the words into the registers that the lookups read.
+    WITH_AVX512 void Refresh()
+    {
+        for (std::size_t r = 0; r < ViewRegisters; ++r) {
+            view[r] = _mm512_load_si512(words.data() + 32 * r);
+        }
     }
 
     // The lanes whose slot is free: each pair of registers covers 1024 slots, and bits 10 and 11
@@ -188,14 +205,16 @@ public:
     }
 
 private:
+    static constexpr std::size_t ViewRegisters = BitmapWords / BatchDraws;
+
     // The words of the 1024 slots from pair * 1024 on, for lanes holding word indices.
     WITH_AVX512 __m512i Pair(std::size_t pair, __m512i wordIndices) const
     {
-        const auto* table = reinterpret_cast<const __m512i*>(words.data()) + 2 * pair;
-        return _mm512_permutex2var_epi16(_mm512_load_si512(table), wordIndices, _mm512_load_si512(table + 1));
+        return _mm512_permutex2var_epi16(view[2 * pair], wordIndices, view[2 * pair + 1]);
     }
 
     alignas(64) std::array<std::uint16_t, BitmapWords> words;
+    __m512i view[ViewRegisters];
 };
 
 } // namespace
@@ -243,24 +262,33 @@ WITH_AVX512 void FindSlotsAvx512(RandomStream& stream, std::span<SlotPick> picks
 
     FreeBitmap bitmap(freeBytes);
     alignas(64) std::array<std::uint32_t, BatchDraws> states;
+    std::size_t sinceTakes = 0;
     for (;;) {
         const __m512i slots = slotsOf.Of(batch.Highs());
         std::uint32_t hits = bitmap.FreeAmong(slots);
         if (hits != 0) {
             batch.StorePicks(slots, batchPicks);
             batch.StoreStates(states);
-            do {
-                const auto t = static_cast<std::size_t>(std::countr_zero(hits));
-                hits &= hits - 1;
+            // Mostly one hit: written out so that only batches with more take the loop's branch.
+            auto t = static_cast<std::size_t>(std::countr_zero(hits));
+            found[count] = batchPicks[t];
+            count += bitmap.Take(SlotOf(batchPicks[t]));
+            for (hits &= hits - 1; count != n && hits != 0; hits &= hits - 1) {
+                t = static_cast<std::size_t>(std::countr_zero(hits));
                 found[count] = batchPicks[t];
                 count += bitmap.Take(SlotOf(batchPicks[t]));
-                if (count == n) {
-                    stream.Seed(states[t]);
-                    return;
-                }
-            } while (hits != 0);
+            }
+            if (count == n) {
+                stream.Seed(states[t]);
+                return;
+            }
+            sinceTakes = 1;
         }
         batch.Advance();
+        if (sinceTakes != 0 && ++sinceTakes > RefreshAfter) {
+            bitmap.Refresh();
+            sinceTakes = 0;
+        }
     }
 }
 
