@@ -24,18 +24,6 @@ static_assert(ChunkPipeline::ChunkSize % BlockSize == 0, "every chunk but the la
 
 using BlockTransform = void (*)(RandomStream&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
 
-// Asks for a block's cache lines to be brought to this core, ready to be written, while the cipher
-// still makes its draws, which take almost all of its time: the block was last written by the I/O
-// thread's core, and the cipher reads it and the copy writes it only at the end, where fetching it
-// line by line would stall them.
-void FetchForWriting(std::span<const std::uint8_t> block)
-{
-    constexpr std::size_t LineSize = 64;
-    for (std::size_t offset = 0; offset < block.size(); offset += LineSize) {
-        __builtin_prefetch(block.data() + offset, 1, 3);
-    }
-}
-
 // One file's course from its opened source to the finished output.
 class FileJob {
 public:
@@ -72,8 +60,11 @@ public:
     }
 
 private:
-    // Each block is scrambled into a buffer of the job's own, which stays in this core's cache as
-    // the engine's are, and copied back in place; the chunk then goes to be written as it is.
+    // The cipher's stores land all over its output block, so they go to a buffer of the job's own
+    // that stays in this core's cache, rather than to ring lines last held by the I/O thread's
+    // core; copying the block back over its input, just read, is then one cheap pass. Written
+    // positions are looked for after every block, so that a sink that cancels the job is heard
+    // at the next block.
     void TransformBody(StagedOutput& output, BlockTransform transform)
     {
         ChunkPipeline pipeline(source, output);
@@ -81,7 +72,6 @@ private:
             for (std::size_t offset = 0; offset < chunk.size(); offset += BlockSize) {
                 const std::span<std::uint8_t> block = chunk.subspan(offset, std::min(BlockSize, chunk.size() - offset));
                 const std::span<std::uint8_t> result = std::span(transformed).first(block.size());
-                FetchForWriting(block);
                 transform(stream, block, result);
                 std::ranges::copy(result, block.begin());
                 ReportWritten(pipeline.Written());
