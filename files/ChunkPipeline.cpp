@@ -13,6 +13,10 @@ namespace {
 // work through the chunks read ahead; only a caller that would otherwise wait wakes it.
 constexpr std::chrono::milliseconds PollInterval { 2 };
 
+// A shorter source is read and written on the caller's thread: starting a second thread and
+// handing the few chunks over and back would cost more than the I/O it could hide.
+constexpr std::int64_t OverlapFrom = 4 * ChunkPipeline::ChunkSize;
+
 // Starts the thread with every signal blocked, so that signals keep coming to the caller's
 // thread, where the job notices them between blocks, as it did before there was a second thread.
 template <typename Body> std::thread StartWithoutSignals(Body body)
@@ -33,16 +37,21 @@ template <typename Body> std::thread StartWithoutSignals(Body body)
 
 } // namespace
 
-ChunkPipeline::ChunkPipeline(PosixFile& sourceFile, StagedOutput& outputFile)
+ChunkPipeline::ChunkPipeline(PosixFile& sourceFile, StagedOutput& outputFile, std::int64_t expectedLength)
     : source(sourceFile)
     , output(outputFile)
     , ring(std::make_unique_for_overwrite<std::uint8_t[]>(SlotCount * ChunkSize))
-    , io(StartWithoutSignals([this] { Run(); }))
 {
+    if (expectedLength > OverlapFrom) {
+        io = StartWithoutSignals([this] { Run(); });
+    }
 }
 
 ChunkPipeline::~ChunkPipeline()
 {
+    if (!io.joinable()) {
+        return;
+    }
     {
         const std::lock_guard lock(mutex);
         stopping = true;
@@ -55,6 +64,9 @@ std::span<std::uint8_t> ChunkPipeline::Next()
 {
     std::unique_lock lock(mutex);
     const auto ready = [&] { return readCount > passedCount || ended || readFailure || writeFailure; };
+    if (!io.joinable() && !ready()) {
+        Transfer(lock, true);
+    }
     if (!ready()) {
         ioWake.notify_one();
         callerWake.wait(lock, ready);
@@ -67,15 +79,20 @@ std::span<std::uint8_t> ChunkPipeline::Next()
 
 void ChunkPipeline::Pass()
 {
-    const std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     ++passedCount;
+    if (!io.joinable()) {
+        Transfer(lock, false);
+    }
 }
 
 void ChunkPipeline::Drain()
 {
     std::unique_lock lock(mutex);
-    ioWake.notify_one();
-    callerWake.wait(lock, [&] { return writtenCount == passedCount || writeFailure; });
+    if (CanWrite()) {
+        ioWake.notify_one();
+        callerWake.wait(lock, [&] { return !CanWrite() || writeFailure; });
+    }
 }
 
 void ChunkPipeline::RaiseFailure()
@@ -108,7 +125,8 @@ std::span<std::uint8_t> ChunkPipeline::Slot(std::uint64_t chunk, std::size_t siz
 void ChunkPipeline::Run()
 {
     std::unique_lock lock(mutex);
-    for (;;) {
+    // Nothing is written after a failed write: the output is abandoned.
+    while (!writeFailure) {
         if (!ioWake.wait_for(lock, PollInterval, [&] { return stopping || CanRead() || CanWrite(); })) {
             continue;
         }
@@ -116,39 +134,39 @@ void ChunkPipeline::Run()
             return;
         }
         // Writing first frees the slots, unless the caller has nothing left to work on.
-        const bool reading = CanRead() && (!CanWrite() || readCount == passedCount);
-        const std::uint64_t chunk = reading ? readCount : writtenCount;
-        const std::size_t size = reading ? ChunkSize : sizes[chunk % SlotCount];
-        lock.unlock();
-        std::size_t count = 0;
-        std::exception_ptr failure;
-        try {
-            if (reading) {
-                count = source.Read(Slot(chunk, size));
-            } else {
-                output.Write(Slot(chunk, size));
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        if (failure) {
-            (reading ? readFailure : writeFailure) = failure;
-        } else if (reading) {
-            // A read that finds nothing more gives no chunk.
-            sizes[chunk % SlotCount] = count;
-            readCount += count > 0 ? 1 : 0;
-            ended = count < ChunkSize;
-        } else {
-            ++writtenCount;
-            writtenBytes.store(writtenBytes.load(std::memory_order_relaxed) + static_cast<std::int64_t>(size),
-                std::memory_order_release);
-        }
+        Transfer(lock, CanRead() && (!CanWrite() || readCount == passedCount));
         callerWake.notify_one();
-        // Nothing is written after a failed write: the output is abandoned.
-        if (writeFailure) {
-            return;
+    }
+}
+
+void ChunkPipeline::Transfer(std::unique_lock<std::mutex>& lock, bool reading)
+{
+    const std::uint64_t chunk = reading ? readCount : writtenCount;
+    const std::size_t size = reading ? ChunkSize : sizes[chunk % SlotCount];
+    lock.unlock();
+    std::size_t count = 0;
+    std::exception_ptr failure;
+    try {
+        if (reading) {
+            count = source.Read(Slot(chunk, size));
+        } else {
+            output.Write(Slot(chunk, size));
         }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure) {
+        (reading ? readFailure : writeFailure) = failure;
+    } else if (reading) {
+        // A read that finds nothing more gives no chunk.
+        sizes[chunk % SlotCount] = count;
+        readCount += count > 0 ? 1 : 0;
+        ended = count < ChunkSize;
+    } else {
+        ++writtenCount;
+        writtenBytes.store(
+            writtenBytes.load(std::memory_order_relaxed) + static_cast<std::int64_t>(size), std::memory_order_release);
     }
 }
 

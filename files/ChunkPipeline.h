@@ -27,8 +27,9 @@ class ChunkPipeline {
 public:
     static constexpr std::size_t ChunkSize = 256 * 1024;
 
-    // Reading starts at once, from the source's current position.
-    ChunkPipeline(PosixFile& source, StagedOutput& output);
+    // Reading starts at once, from the source's current position, and goes on to the end of the
+    // source whatever its length; the length expected only chooses whether a thread is worth it.
+    ChunkPipeline(PosixFile& source, StagedOutput& output, std::int64_t expectedLength);
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
     // Stops the I/O thread after the read or write at hand and waits for it; what was handed back
@@ -52,6 +53,9 @@ private:
     static constexpr std::size_t SlotCount = 8;
 
     void Run();
+    // Reads the next chunk into its slot, or writes the oldest chunk handed back, with the lock
+    // released meanwhile, and records the outcome.
+    void Transfer(std::unique_lock<std::mutex>& lock, bool reading);
     bool CanRead() const;
     bool CanWrite() const;
     std::span<std::uint8_t> Slot(std::uint64_t chunk, std::size_t size) const;
@@ -75,6 +79,7 @@ private:
     bool stopping = false;
     std::exception_ptr readFailure;
     std::exception_ptr writeFailure;
+    // Not started for a short source: the caller's thread then reads and writes each chunk itself.
     std::thread io;
 };
 

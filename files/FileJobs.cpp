@@ -67,7 +67,7 @@ private:
     // at the next block.
     void TransformBody(StagedOutput& output, BlockTransform transform)
     {
-        ChunkPipeline pipeline(source, output);
+        ChunkPipeline pipeline(source, output, sourceStatus.st_size);
         for (std::span<std::uint8_t> chunk = pipeline.Next(); !chunk.empty(); chunk = pipeline.Next()) {
             for (std::size_t offset = 0; offset < chunk.size(); offset += BlockSize) {
                 const std::span<std::uint8_t> block = chunk.subspan(offset, std::min(BlockSize, chunk.size() - offset));

@@ -111,10 +111,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest,
         WriteFault { "NothingPlaced", 4096, 0, FileErrorCause::DiskFull }),
     [](const ::testing::TestParamInfo<WriteFault>& fault) { return std::string(fault.param.name); });
 
-// Faults well into a source longer than the ring of chunks that a job reads ahead into and writes
-// behind from, while the job's thread works on chunks read ahead of the one being written.
+// Faults well into a source that is read and written in chunks: most are longer than the ring of
+// chunks that a job reads ahead into and writes behind from on a thread of its own, while the
+// job's thread works on chunks read ahead of the one being written; the short ones are read and
+// written on the job's thread.
 struct StreamFault {
     const char* name;
+    off_t length;
     off_t writesFailAt; // output bytes placed before the writes fail; -1: they never do
     off_t readsFailAt; // source bytes read before the reads fail; -1: they never do
     int errorCode;
@@ -135,7 +138,7 @@ TEST_P(StreamFaultTest, JobStopsWithTheFirstFaultInFileOrderAndLeavesEverythingA
 {
     const StreamFault& fault = GetParam();
     const std::string plain = folder / "long";
-    const Bytes content = test::PatternBytes(3 * MiB + 1000);
+    const Bytes content = test::PatternBytes(static_cast<std::size_t>(fault.length));
     test::WriteBytes(plain, content);
     const Bytes oldOutput(100, 7);
     test::WriteBytes(plain + ".VLX", oldOutput);
@@ -179,12 +182,18 @@ TEST_P(StreamFaultTest, JobStopsWithTheFirstFaultInFileOrderAndLeavesEverythingA
     }
 }
 
+constexpr off_t Long = 3 * MiB + 1000;
+constexpr off_t Short = 600 * 1024;
+
 INSTANTIATE_TEST_SUITE_P(Faults, StreamFaultTest,
-    ::testing::Values(StreamFault { "WriteFailsMidway", MiB + MiB / 2, -1, EIO, FileErrorCause::HardwareIo, true },
-        StreamFault { "DiskFullInTheLastChunk", 3 * MiB + 500, -1, ENOSPC, FileErrorCause::DiskFull, true },
-        StreamFault { "FirstReadFails", -1, 0, EIO, FileErrorCause::HardwareIo, false },
-        StreamFault { "ReadFailsMidway", -1, 2 * MiB + 5000, EIO, FileErrorCause::HardwareIo, false },
-        StreamFault { "EarlierWriteFailureComesFirst", MiB, 2 * MiB, ENOSPC, FileErrorCause::DiskFull, true }),
+    ::testing::Values(
+        StreamFault { "WriteFailsMidway", Long, MiB + MiB / 2, -1, EIO, FileErrorCause::HardwareIo, true },
+        StreamFault { "DiskFullInTheLastChunk", Long, 3 * MiB + 500, -1, ENOSPC, FileErrorCause::DiskFull, true },
+        StreamFault { "FirstReadFails", Long, -1, 0, EIO, FileErrorCause::HardwareIo, false },
+        StreamFault { "ReadFailsMidway", Long, -1, 2 * MiB + 5000, EIO, FileErrorCause::HardwareIo, false },
+        StreamFault { "EarlierWriteFailureComesFirst", Long, MiB, 2 * MiB, ENOSPC, FileErrorCause::DiskFull, true },
+        StreamFault { "ShortSourceWriteFails", Short, 400 * 1024, -1, EIO, FileErrorCause::HardwareIo, true },
+        StreamFault { "ShortSourceReadFails", Short, -1, 300 * 1024, EIO, FileErrorCause::HardwareIo, false }),
     [](const ::testing::TestParamInfo<StreamFault>& fault) { return std::string(fault.param.name); });
 
 class JobFaultTest : public test::JobFixture { };
