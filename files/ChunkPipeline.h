@@ -19,7 +19,7 @@ namespace vellora {
 // Reads a source ahead and writes an output behind on a thread of its own, through a ring of
 // chunks that the caller's thread transforms in place, in order. The caller's thread is then left
 // with its transform alone: the kernel's copies to and from the page cache, and any wait on the
-// disk, fall to the other thread.
+// disk, fall to the other thread. A short source is read and written on the caller's thread.
 //
 // Only the caller's thread raises: the I/O thread keeps its failure, and RaiseFailure gives the
 // one that working through the file in order would have met first.
@@ -27,8 +27,8 @@ class ChunkPipeline {
 public:
     static constexpr std::size_t ChunkSize = 256 * 1024;
 
-    // Reading starts at once, from the source's current position, and goes on to the end of the
-    // source whatever its length; the length expected only chooses whether a thread is worth it.
+    // Reading starts from the source's current position and goes on to the end of the source
+    // whatever its length; the length expected only chooses whether a thread is worth it.
     ChunkPipeline(PosixFile& source, StagedOutput& output, std::int64_t expectedLength);
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
@@ -62,7 +62,8 @@ private:
 
     PosixFile& source;
     StagedOutput& output;
-    // Not filled in advance: a slot's pages come in with its first read, on the I/O thread.
+    // Not filled in advance: a slot's pages come in with its first read, on the I/O thread when
+    // there is one, so that the caller's thread meets no page fault.
     std::unique_ptr<std::uint8_t[]> ring;
     std::array<std::size_t, SlotCount> sizes {};
 
