@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellora {
@@ -132,14 +133,20 @@ TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopForEverySizeItRuns)
     }
 }
 
-// Blocks of the file format's size from many more stream states: the states decide how many
-// draws each phase of an engine takes and where the last slot is found.
-TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopOnFileBlocksFromManyStates)
+// Blocks from many more stream states: the states decide how many draws each phase of an engine
+// takes, how many draws of one batch share a slot, and where the last slot is found. The file
+// format's size most of all, and sizes where the phases' bounds fall differently.
+TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopFromManyStates)
 {
-    for (std::uint32_t index = 0; index < 2000; ++index) {
-        ExpectSameAsReference(GetParam(), SampleBlock(4096, index), StateFor(index + 5000));
-        if (HasFatalFailure()) {
-            return;
+    const std::pair<std::size_t, std::uint32_t> sizesAndStates[] { { 4096, 2000 }, { 4095, 300 }, { 2048, 300 },
+        { 1057, 300 }, { 1024, 300 }, { 100, 300 }, { 33, 300 }, { 32, 300 } };
+    std::uint32_t index = 5000;
+    for (const auto& [n, states] : sizesAndStates) {
+        for (std::uint32_t state = 0; state < states; ++state, ++index) {
+            ExpectSameAsReference(GetParam(), SampleBlock(n, index), StateFor(index));
+            if (HasFatalFailure()) {
+                return;
+            }
         }
     }
 }
