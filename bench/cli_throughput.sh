@@ -34,9 +34,12 @@ done > "$work/rounds"
 
 engine=$(cut -d' ' -f1 "$work/rounds" | median)
 job=$(cut -d' ' -f2 "$work/rounds" | median)
-beyond=$(awk -v size="$size_mib" '{ print ($2 / (size / $1) - 1) * 100 }' "$work/rounds" | median)
-awk -v size="$size_mib" -v engine="$engine" -v job="$job" -v beyond="$beyond" -v runs="$runs" 'BEGIN {
+awk -v size="$size_mib" '{ print ($2 / (size / $1) - 1) * 100 }' "$work/rounds" | sort -g > "$work/beyond"
+beyond=$(median < "$work/beyond")
+# The spread of the rounds shows how far one figure may be trusted on a busy machine.
+awk -v size="$size_mib" -v engine="$engine" -v job="$job" -v beyond="$beyond" -v runs="$runs" \
+    -v low="$(head -n 1 "$work/beyond")" -v high="$(tail -n 1 "$work/beyond")" 'BEGIN {
     printf "engine in memory:      %7.1f MiB/s  (%.3f s for %d MiB)\n", engine, size / engine, size
     printf "vellora-cli encrypt:   %7.1f MiB/s  (%.3f s)\n", size / job, job
-    printf "job beyond the engine: %+6.1f %%  (median of %d rounds; goal: at most +10 %%)\n", beyond, runs
+    printf "job beyond the engine: %+6.1f %%  (median of %d rounds, from %+.1f to %+.1f %%; goal: at most +10 %%)\n", beyond, runs, low, high
 }'
