@@ -104,6 +104,7 @@ private:
     // Taken once, from the length when the job opened the source.
     const std::int64_t step = sourceStatus.st_size / 100;
     std::int64_t done = 0;
+    // On whole cache lines, so that a block's scattered stores touch 64 of them and not 65.
     alignas(64) std::array<std::uint8_t, BlockSize> transformed {};
 };
 
