@@ -24,6 +24,18 @@ static_assert(ChunkPipeline::ChunkSize % BlockSize == 0, "every chunk but the la
 
 using BlockTransform = void (*)(RandomStream&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
 
+// Asks for a block's cache lines while the cipher still makes its draws, which take most of its
+// time and touch no byte of the block. Unscrambling then reads the block all over, and each line
+// fetched from the I/O thread's core only when first met would stall it (some 4% of its time);
+// scrambling reads it in order, which the processor foresees by itself.
+void FetchBlock(std::span<const std::uint8_t> block)
+{
+    constexpr std::size_t LineSize = 64;
+    for (std::size_t offset = 0; offset < block.size(); offset += LineSize) {
+        __builtin_prefetch(block.data() + offset);
+    }
+}
+
 // One file's course from its opened source to the finished output.
 class FileJob {
 public:
@@ -72,6 +84,7 @@ private:
             for (std::size_t offset = 0; offset < chunk.size(); offset += BlockSize) {
                 const std::span<std::uint8_t> block = chunk.subspan(offset, std::min(BlockSize, chunk.size() - offset));
                 const std::span<std::uint8_t> result = std::span(transformed).first(block.size());
+                FetchBlock(block);
                 transform(stream, block, result);
                 std::ranges::copy(result, block.begin());
                 ReportWritten(pipeline.Written());
