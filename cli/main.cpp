@@ -1,4 +1,5 @@
 #include "cli/CliApplication.h"
+#include "files/FileSizeLimit.h"
 
 #include <iostream>
 #include <string>
@@ -26,6 +27,7 @@ int TerminalColumns(int fd)
 
 int main(int argc, char** argv)
 {
+    vellora::FailWritesPastTheFileSizeLimit();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     vellora::CliApplication application(std::cin, std::cout, std::cerr, TerminalColumns(STDERR_FILENO));
     return application.Run(arguments);

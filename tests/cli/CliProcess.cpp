@@ -154,6 +154,10 @@ CliResult RunCli(const CliRun& run)
         } else if (third) {
             dup2(third->read(), 3);
         }
+        if (run.fileSizeLimit) {
+            const rlimit limit { *run.fileSizeLimit, *run.fileSizeLimit };
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         if (run.unprivileged) {
             DropToNobody();
         }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct CliRun {
     std::string input; // standard input
     std::optional<std::string> descriptor3; // what descriptor 3 reads, when it is open at all
     bool unprivileged = false; // as the user nobody when the tests run as root
+    std::optional<rlim_t> fileSizeLimit; // bytes, as ulimit -f sets it
 };
 
 struct CliResult {

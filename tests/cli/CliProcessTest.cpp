@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace vellora {
 namespace {
@@ -122,6 +123,28 @@ TEST_F(CliFiles, FileErrorEndsTheBatch)
     EXPECT_EQ(result.out, "") << "no completion message";
     EXPECT_TRUE(Exists(Path("first.VLX")));
     EXPECT_FALSE(Exists(Path("third.VLX"))) << "paths after the failing one are not touched";
+}
+
+// Past the file-size limit a write fails like a full disk: the output's temporary file is
+// removed and the batch ends with the message, whether the file is written on the job's own
+// thread (small) or behind it on a second one (large).
+TEST_F(CliFiles, FileSizeLimitEndsTheBatchAsAFullDiskAndLeavesNoTemporaryFile)
+{
+    for (const auto& [size, limit] : { std::pair<std::size_t, rlim_t> { 50000, 20000 }, { 3 << 20, 1 << 20 } }) {
+        const std::string name = "file" + std::to_string(size);
+        Write(name, size);
+        CliRun run;
+        run.arguments = { "encrypt", "--password-fd", "3", name };
+        run.folder = folder.Path();
+        run.descriptor3 = "pw\n";
+        run.fileSizeLimit = limit;
+        const CliResult result = test::RunCli(run);
+        EXPECT_EQ(result.exitStatus, 1) << size;
+        EXPECT_EQ(result.err, name + ".VLX へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。\n") << size;
+        EXPECT_EQ(ReadBytes(Path(name)), PatternBytes(size, 1)) << size;
+        EXPECT_EQ(folder.Names(), (std::vector<std::string> { name })) << size;
+        std::filesystem::remove(Path(name));
+    }
 }
 
 TEST_F(CliFiles, ShredWithYesDestroysFilesAndFolders)
