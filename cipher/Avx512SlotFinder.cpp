@@ -28,20 +28,14 @@ using BatchPicks = std::array<SlotPick, BatchDraws>;
 static_assert(Avx512MaxBlockSize == 4096);
 constexpr std::size_t BitmapWords = Avx512MaxBlockSize / 16;
 
-// The portable engine's rule for where the branch-free takes stop: few enough slots are free that
-// most draws miss.
+// The branch-free takes stop, as in the portable engine, once at most this share of the slots is
+// free and most draws miss.
 constexpr std::size_t SparseShare = 32;
 
+// The lookups' copy of the bitmap is refreshed this many batches after a take: by then the take's
+// stores have left the store queue, and loading the copy no longer waits for them. Until then a
+// lookup may still find a slot free that was just taken, and the take itself sees it taken.
 constexpr std::size_t RefreshAfter = 4;
-
-constexpr std::uint16_t Low(std::uint32_t value)
-{
-    return static_cast<std::uint16_t>(value);
-}
-constexpr std::uint16_t High(std::uint32_t value)
-{
-    return static_cast<std::uint16_t>(value >> 16);
-}
 
 constexpr std::size_t HalfDraws = BatchDraws / 2;
 
@@ -306,17 +300,20 @@ WITH_AVX512 void FindSlotsAvx512(RandomStream& stream, std::span<SlotPick> picks
         if (hits != 0) {
             batch.StorePicks(slots, batchPicks);
             batch.StoreStates(states);
-            // Mostly one hit: written out so that only batches with more take the loop's branch.
-            auto t = static_cast<std::size_t>(std::countr_zero(hits));
-            found[count] = batchPicks[t];
-            count += bitmap.Take(SlotOf(batchPicks[t]));
-            for (hits &= hits - 1; count != n && hits != 0; hits &= hits - 1) {
-                t = static_cast<std::size_t>(std::countr_zero(hits));
+            const auto takeNextHit = [&] {
+                const auto t = static_cast<std::size_t>(std::countr_zero(hits));
+                hits &= hits - 1;
                 found[count] = batchPicks[t];
                 count += bitmap.Take(SlotOf(batchPicks[t]));
+                return t;
+            };
+            // Mostly one hit: taken before the loop, so that only batches with more take its branch.
+            std::size_t last = takeNextHit();
+            while (count != n && hits != 0) {
+                last = takeNextHit();
             }
             if (count == n) {
-                stream.Seed(states[t]);
+                stream.Seed(states[last]);
                 return;
             }
             sinceTakes = 1;

@@ -12,8 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-
-
 namespace vellora {
 
 ClipboardDialog::ClipboardDialog(QWidget* owner)
