@@ -5,8 +5,8 @@
 // Usage: window_responsiveness [size in MiB, default 1024]
 
 #include "files/FileJobs.h"
-#include "files/JobBatch.h"
-#include "files/ProgressRelay.h"
+#include "shell/files/JobBatch.h"
+#include "shell/files/ProgressRelay.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "shell/AboutDialog.h"
 
-#include "shell/DialogTemplate.h"
+#include "shell/widgets/DialogTemplate.h"
 
 #include <QIcon>
 #include <QLabel>

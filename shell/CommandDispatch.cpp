@@ -1,7 +1,7 @@
 #include "shell/CommandDispatch.h"
 
 #include "files/FileError.h"
-#include "shell/MessageBoxes.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <new>
 

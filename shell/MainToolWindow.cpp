@@ -1,12 +1,12 @@
 #include "shell/MainToolWindow.h"
 
-#include "files/DropZones.h"
 #include "shell/AboutDialog.h"
 #include "shell/CommandDispatch.h"
-#include "shell/DialogTemplate.h"
 #include "shell/HelpViewer.h"
-#include "shell/MessageBoxes.h"
 #include "shell/PictureButton.h"
+#include "shell/files/DropZones.h"
+#include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -2,8 +2,8 @@
 
 #include "files/FileJobs.h"
 #include "files/JobSettings.h"
-#include "files/ProgressRelay.h"
 #include "files/SelectionList.h"
+#include "shell/files/ProgressRelay.h"
 
 #include <QDialog>
 #include <QIcon>

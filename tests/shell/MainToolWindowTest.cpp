@@ -3,12 +3,12 @@
 #include "files/FileError.h"
 #include "shell/AboutDialog.h"
 #include "shell/CommandDispatch.h"
-#include "shell/DialogTemplate.h"
-#include "shell/DialogUnits.h"
-#include "shell/FileDialogs.h"
 #include "shell/HelpViewer.h"
 #include "shell/MainToolWindow.h"
 #include "shell/PictureButton.h"
+#include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/DialogUnits.h"
+#include "shell/widgets/FileDialogs.h"
 
 #include <QLabel>
 #include <QMenu>

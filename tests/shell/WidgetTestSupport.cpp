@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include "shell/DialogTemplate.h"
+#include "shell/widgets/DialogTemplate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MessageBoxes.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,85 @@
+#include "shell/clipboard/ClipboardAccess.h"
+
+#include "cipher/CodePage932.h"
+#include "clipboard/ClipboardSeedSetting.h"
+#include "clipboard/HexText.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace vellora {
+namespace {
+
+const QString NoTextMessage = QStringLiteral("クリップボードの内容がテキストではありません");
+const QString UnrepresentableMessage = QStringLiteral(
+    "クリップボードのテキストにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません");
+
+// Clipboard managers that honour this type keep the text out of their history.
+const QString SecretHintType = QStringLiteral("x-kde-passwordManagerHint");
+
+using Conversion = std::string (*)(std::string_view, std::string_view, std::uint32_t);
+
+enum class Marking { Plain, Secret };
+
+bool ConvertClipboard(Conversion convert, std::string_view password, Marking marking, QWidget* parent)
+{
+    const std::optional<QString> text = ReadClipboardText();
+    if (!text) {
+        MessageBoxes::Show(parent, NoTextMessage);
+        return false;
+    }
+    std::string result;
+    try {
+        result = convert(ToCodePage932(text->toStdString()), password, LoadClipboardSeed());
+    } catch (const CodePage932Error&) {
+        MessageBoxes::Show(parent, UnrepresentableMessage);
+        return false;
+    } catch (const ClipboardTextTooLong& error) {
+        MessageBoxes::Show(parent, QString::fromUtf8(error.what()));
+        return false;
+    }
+    // A wrong password may decrypt to NUL bytes; a reader sees the text only up to the first.
+    result.erase(std::min(result.find('\0'), result.size()));
+
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(FromCodePage932(result)));
+    if (marking == Marking::Secret) {
+        data->setData(SecretHintType, QByteArrayLiteral("secret"));
+    }
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    return true;
+}
+
+} // namespace
+
+bool EncryptClipboard(std::string_view password, QWidget* parent)
+{
+    return ConvertClipboard(EncryptClipboardText, password, Marking::Plain, parent);
+}
+
+bool DecryptClipboard(std::string_view password, QWidget* parent)
+{
+    return ConvertClipboard(DecryptClipboardText, password, Marking::Secret, parent);
+}
+
+std::optional<QString> ReadClipboardText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (data == nullptr || !data->hasFormat(QStringLiteral("text/plain"))) {
+        return std::nullopt;
+    }
+    QString text = data->text();
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0) {
+        text.truncate(nul);
+    }
+    return text;
+}
+
+} // namespace vellora

@@ -1,0 +1,95 @@
+#include "shell/clipboard/ClipboardDialog.h"
+
+#include "cipher/CodePage932.h"
+#include "cipher/WipeSecret.h"
+#include "shell/clipboard/ClipboardAccess.h"
+#include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace vellora {
+
+ClipboardDialog::ClipboardDialog(QWidget* owner)
+    : GuardedDialog(owner)
+{
+}
+
+void ClipboardDialog::done(int result)
+{
+    WipeSecret(password);
+    QDialog::done(result);
+}
+
+bool ClipboardDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == preview && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ClipboardDialog::LoadClipboardPreview()
+{
+    if (const auto text = ReadClipboardText()) {
+        clipboardText = *text;
+        preview->setPlainText(clipboardText);
+    }
+}
+
+QLineEdit* ClipboardDialog::AddPasswordEdit(DialogTemplate& layout, int itemId, int y)
+{
+    auto* edit = layout.Add(itemId, 85, y, 150, 15, new QLineEdit);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QPushButton* ClipboardDialog::AddButtons(DialogTemplate& layout, int y)
+{
+    auto* ok = layout.Add(1, 130, y, 50, 14, new QPushButton(QStringLiteral("OK")));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* cancel = layout.Add(2, 185, y, 50, 14, new QPushButton(QStringLiteral("ｷｬﾝｾﾙ")));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return ok;
+}
+
+void ClipboardDialog::AddPreview(DialogTemplate& layout, int y)
+{
+    preview = layout.Add(1017, 5, y, 230, 115, new QPlainTextEdit);
+    preview->setReadOnly(true);
+    preview->installEventFilter(this);
+    preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    preview->setTabChangesFocus(true);
+    preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    preview->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    preview->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void ClipboardDialog::AddLabel(DialogTemplate& layout, const QString& text, int y)
+{
+    layout.Add(0, 5, y, 75, 10, new QLabel(text));
+}
+
+bool ClipboardDialog::TakePassword(const QLineEdit& edit, std::string& target)
+{
+    try {
+        std::string bytes = ToCodePage932(edit.text().toStdString());
+        WipeSecret(target);
+        target = std::move(bytes);
+        return true;
+    } catch (const CodePage932Error& error) {
+        MessageBoxes::Show(this, QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+} // namespace vellora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shell/widgets/GuardedDialog.h"
+
+#include <QString>
+
+#include <string>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vellora {
+
+class DialogTemplate;
+
+// What the clipboard's encryption and decryption dialogs share: the preview of the clipboard's
+// text as it was when the dialog opened, password entries, OK and Cancel.
+class ClipboardDialog : public GuardedDialog {
+    Q_OBJECT
+
+public:
+    // Wipes the password when the dialog ends, whichever way.
+    void done(int result) override;
+
+    // The preview keeps the Enter key, so that it does not press the default button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    explicit ClipboardDialog(QWidget* owner);
+
+    // Reads the clipboard once and shows its text; the preview stays empty when it holds none.
+    void LoadClipboardPreview();
+
+    static QLineEdit* AddPasswordEdit(DialogTemplate& layout, int itemId, int y);
+    // OK, the default button, and Cancel; returns OK.
+    QPushButton* AddButtons(DialogTemplate& layout, int y);
+    void AddPreview(DialogTemplate& layout, int y);
+    static void AddLabel(DialogTemplate& layout, const QString& text, int y);
+
+    // The entry's text as code page 932 bytes into target; false, after saying so, for text
+    // that code page 932 cannot represent.
+    bool TakePassword(const QLineEdit& edit, std::string& target);
+
+    std::string password;
+
+private:
+    QString clipboardText;
+    QPlainTextEdit* preview = nullptr;
+};
+
+} // namespace vellora

@@ -1,0 +1,52 @@
+#include "shell/clipboard/ClipboardEncryptDialog.h"
+
+#include "cipher/WipeSecret.h"
+#include "shell/clipboard/ClipboardAccess.h"
+#include "shell/clipboard/CodePage932Limit.h"
+#include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QLineEdit>
+
+namespace vellora {
+
+ClipboardEncryptDialog::ClipboardEncryptDialog(QWidget* owner)
+    : ClipboardDialog(owner)
+{
+    DialogTemplate layout(*this, QStringLiteral("クリップボードの暗号化"), 239, 203);
+    passwordEdit = AddPasswordEdit(layout, 1000, 5);
+    confirmationEdit = AddPasswordEdit(layout, 1001, 25);
+    passwordEdit->setValidator(new CodePage932Limit(MaxPasswordBytes, passwordEdit));
+    confirmationEdit->setValidator(new CodePage932Limit(MaxPasswordBytes, confirmationEdit));
+    AddButtons(layout, 185);
+    AddLabel(layout, QStringLiteral("パスワード："), 10);
+    AddLabel(layout, QStringLiteral("パスワードの確認："), 30);
+    AddPreview(layout, 65);
+    AddLabel(layout, QStringLiteral("クリップボードの内容"), 50);
+
+    LoadClipboardPreview();
+    passwordEdit->setFocus();
+}
+
+void ClipboardEncryptDialog::accept()
+{
+    Guard([this] {
+        if (!TakePassword(*passwordEdit, password) || !TakePassword(*confirmationEdit, confirmation)) {
+            return;
+        }
+        if (password != confirmation) {
+            MessageBoxes::Show(this, QStringLiteral("パスワードの確認とあっていません"));
+            return;
+        }
+        EncryptClipboard(password, this);
+        ClipboardDialog::accept();
+    });
+}
+
+void ClipboardEncryptDialog::done(int result)
+{
+    WipeSecret(confirmation);
+    ClipboardDialog::done(result);
+}
+
+} // namespace vellora

@@ -1,0 +1,44 @@
+#include "shell/files/FileEncryptDialog.h"
+
+#include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace vellora {
+
+FileEncryptDialog::FileEncryptDialog(QWidget* parent)
+    : FilePasswordDialog(parent)
+    , confirmationEdit(NewPasswordEdit())
+{
+    DialogTemplate layout(*this, QStringLiteral("ファイルの暗号化"), 187, 209);
+    layout.Add(1000, 70, 5, 110, 15, passwordEdit);
+    layout.Add(1001, 70, 25, 110, 15, confirmationEdit);
+    layout.Add(1, 75, 190, 50, 14, okButton);
+    layout.Add(2, 130, 190, 50, 14, cancelButton);
+    layout.Add(0, 5, 10, 45, 10, new QLabel(QStringLiteral("パスワード：")));
+    layout.Add(0, 5, 30, 60, 10, new QLabel(QStringLiteral("パスワードの確認：")));
+    layout.Add(1012, 5, 45, 72, 16, deleteSourceBox);
+    pathListView->setFocusPolicy(Qt::NoFocus);
+    pathListView->setSortingEnabled(true);
+    layout.Add(1018, 5, 80, 175, 105, pathListView);
+    layout.Add(0, 5, 65, 75, 10, new QLabel(QStringLiteral("選択されたファイル")));
+    passwordEdit->setFocus();
+}
+
+void FileEncryptDialog::accept()
+{
+    Guard([this] {
+        if (passwordEdit->text() != confirmationEdit->text()) {
+            MessageBoxes::Show(this, QStringLiteral("パスワードの確認とあっていません"));
+            return;
+        }
+        FilePasswordDialog::accept();
+    });
+}
+
+} // namespace vellora

@@ -1,0 +1,71 @@
+#include "shell/files/FilePasswordDialog.h"
+
+#include "cipher/CodePage932.h"
+#include "cipher/WipeSecret.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace vellora {
+
+FilePasswordDialog::FilePasswordDialog(QWidget* parent)
+    : GuardedDialog(parent)
+    , pathListView(new QListWidget)
+    , passwordEdit(NewPasswordEdit())
+    , deleteSourceBox(new QCheckBox(QStringLiteral("元ファイルの削除")))
+    , okButton(new QPushButton(QStringLiteral("OK")))
+    , cancelButton(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ")))
+{
+    pathListView->setViewMode(QListView::ListMode);
+    pathListView->setFlow(QListView::TopToBottom);
+    pathListView->setWrapping(true);
+    pathListView->setResizeMode(QListView::Adjust);
+    pathListView->setFrameShadow(QFrame::Sunken);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+FilePasswordDialog::~FilePasswordDialog()
+{
+    WipeSecret(password);
+}
+
+void FilePasswordDialog::SetPaths(const SelectionList& selection)
+{
+    for (const std::string& path : selection) {
+        pathListView->addItem(QFile::decodeName(QByteArray::fromStdString(path)));
+    }
+}
+
+void FilePasswordDialog::accept()
+{
+    Guard([this] {
+        try {
+            std::string converted = ToCodePage932(passwordEdit->text().toStdString());
+            WipeSecret(password);
+            password = std::move(converted);
+        } catch (const CodePage932Error& error) {
+            MessageBoxes::Show(this, QString::fromUtf8(error.what()));
+            passwordEdit->setFocus();
+            return;
+        }
+        deleteSource = deleteSourceBox->isChecked() ? 1 : 0;
+        QDialog::accept();
+    });
+}
+
+QLineEdit* FilePasswordDialog::NewPasswordEdit()
+{
+    auto* edit = new QLineEdit;
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+} // namespace vellora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "files/SelectionList.h"
+#include "shell/widgets/GuardedDialog.h"
+
+#include <string>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace vellora {
+
+// What the encryption and decryption dialogs share: the selected paths, a password entry, the
+// choice to shred the source files, OK and Cancel. A new dialog starts empty and unticked.
+class FilePasswordDialog : public GuardedDialog {
+    Q_OBJECT
+
+public:
+    ~FilePasswordDialog() override;
+
+    // Lists every path of the selection, head to tail.
+    void SetPaths(const SelectionList& selection);
+
+    // After OK: the password as code page 932 bytes, and 1 when the sources are to be shredded.
+    const std::string& Password() const { return password; }
+    int DeleteSource() const { return deleteSource; }
+
+    // Ends with OK unless code page 932 cannot represent the password, which it then says.
+    void accept() override;
+
+protected:
+    explicit FilePasswordDialog(QWidget* parent);
+
+    static QLineEdit* NewPasswordEdit();
+
+    QListWidget* pathListView;
+    QLineEdit* passwordEdit;
+    QCheckBox* deleteSourceBox;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+private:
+    std::string password;
+    int deleteSource = 0;
+};
+
+} // namespace vellora

@@ -1,0 +1,37 @@
+#include "shell/widgets/DialogTemplate.h"
+
+#include <QDialog>
+
+namespace vellora {
+
+DialogTemplate::DialogTemplate(QDialog& target, const QString& caption, int width, int height)
+    : dialog(target)
+    , units(DialogUnits::TemplateFont())
+{
+    dialog.setFont(DialogUnits::TemplateFont());
+    dialog.setWindowTitle(caption);
+    dialog.setFixedSize(units.ToPixels(0, 0, width, height).size());
+}
+
+QString DialogTemplate::ItemName(int itemId)
+{
+    return QStringLiteral("item%1").arg(itemId);
+}
+
+void DialogTemplate::Place(int itemId, int x, int y, int width, int height, QWidget& control)
+{
+    control.setParent(&dialog);
+    control.setGeometry(units.ToPixels(x, y, width, height));
+    if (itemId != 0) {
+        control.setObjectName(ItemName(itemId));
+        control.setProperty("itemId", itemId);
+    }
+    if (control.focusPolicy() & Qt::TabFocus) {
+        if (lastTabStop != nullptr) {
+            QWidget::setTabOrder(lastTabStop, &control);
+        }
+        lastTabStop = &control;
+    }
+}
+
+} // namespace vellora

@@ -1,0 +1,26 @@
+#include "shell/widgets/GuardedDialog.h"
+
+#include <utility>
+
+namespace vellora {
+
+int GuardedDialog::Exec()
+{
+    const int result = exec();
+    if (failure) {
+        std::rethrow_exception(std::exchange(failure, nullptr));
+    }
+    return result;
+}
+
+void GuardedDialog::Guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        failure = std::current_exception();
+        reject();
+    }
+}
+
+} // namespace vellora

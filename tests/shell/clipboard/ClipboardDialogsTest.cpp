@@ -1,0 +1,583 @@
+#include "ClipboardTestSupport.h"
+#include "WidgetTestSupport.h"
+
+#include "cipher/CodePage932.h"
+#include "clipboard/HexText.h"
+#include "shell/MainToolWindow.h"
+#include "shell/clipboard/ClipboardDecryptDialog.h"
+#include "shell/clipboard/ClipboardEncryptDialog.h"
+#include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/DialogUnits.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <new>
+
+namespace vellora {
+
+class ClipboardDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void DialogsFollowTheirTemplates_data();
+    void DialogsFollowTheirTemplates();
+    void TabOrderAndInitialFocus_data();
+    void TabOrderAndInitialFocus();
+    void EncryptionFieldsTakeFiftyBytes_data();
+    void EncryptionFieldsTakeFiftyBytes();
+    void DecryptionFieldTakesLongerPasswords();
+    void PreviewShowsTheClipboardAtOpening_data();
+    void PreviewShowsTheClipboardAtOpening();
+    void OkConvertsTheClipboard_data();
+    void OkConvertsTheClipboard();
+    void EnterInTheDecryptionDialogDecryptsAtOnce();
+    void EnterInThePreviewPressesNothing_data();
+    void EnterInThePreviewPressesNothing();
+    void MismatchKeepsTheEncryptionDialogOpen();
+    void CancelTouchesNothing_data();
+    void CancelTouchesNothing();
+    void PictureAndNoText_data();
+    void PictureAndNoText();
+    void OkConvertsTheClipboardAsItIsThen();
+    void PasswordOutsideCodePage932IsRefused();
+    void CommandsRunOneFreshDialogEach();
+    void FailureInADialogEndsItAndLeavesTheCommand_data();
+    void FailureInADialogEndsItAndLeavesTheCommand();
+
+private:
+    std::unique_ptr<ScratchConfiguration> configuration;
+    std::unique_ptr<MessageRecorder> messages;
+};
+
+namespace {
+
+const QString NoText = QStringLiteral("クリップボードの内容がテキストではありません");
+const QString Mismatch = QStringLiteral("パスワードの確認とあっていません");
+const QString SecretHint = QStringLiteral("x-kde-passwordManagerHint");
+
+enum class Kind { Encrypt, Decrypt };
+
+std::unique_ptr<ClipboardDialog> OpenDialog(Kind kind)
+{
+    std::unique_ptr<ClipboardDialog> dialog;
+    if (kind == Kind::Encrypt) {
+        dialog = std::make_unique<ClipboardEncryptDialog>(nullptr);
+    } else {
+        dialog = std::make_unique<ClipboardDecryptDialog>(nullptr);
+    }
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    return dialog;
+}
+
+template <class Widget> Widget* Item(QWidget& dialog, int itemId)
+{
+    return dialog.findChild<Widget*>(DialogTemplate::ItemName(itemId));
+}
+
+QLineEdit* Field(QWidget& dialog, int itemId)
+{
+    return Item<QLineEdit>(dialog, itemId);
+}
+
+QString PreviewText(QWidget& dialog)
+{
+    return Item<QPlainTextEdit>(dialog, 1017)->toPlainText();
+}
+
+// Key presses, one per character, Japanese ones included.
+void Type(QWidget& dialog, int itemId, const QString& text)
+{
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, Field(dialog, itemId), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
+void Press(QWidget& dialog, int itemId)
+{
+    Item<QPushButton>(dialog, itemId)->click();
+}
+
+// Fills the dialog's fields and presses OK.
+void Confirm(QWidget& dialog, Kind kind, const QString& password, const QString& confirmation)
+{
+    Type(dialog, 1000, password);
+    if (kind == Kind::Encrypt) {
+        Type(dialog, 1001, confirmation);
+    }
+    Press(dialog, 1);
+}
+
+QString Converted(Kind kind, const QString& text, const QString& password)
+{
+    const std::string bytes = ToCodePage932(text.toStdString());
+    const std::string secret = ToCodePage932(password.toStdString());
+    if (kind == Kind::Encrypt) {
+        return QString::fromStdString(EncryptClipboardText(bytes, secret));
+    }
+    std::string plain = DecryptClipboardText(bytes, secret);
+    plain.erase(std::min(plain.find('\0'), plain.size()));
+    return QString::fromStdString(FromCodePage932(plain));
+}
+
+// The tab stops in the order Tab visits them, from the focus the dialog opened with.
+QStringList TabStops(QWidget& dialog, int count)
+{
+    QStringList names;
+    for (int stop = 0; stop < count; ++stop) {
+        QWidget* focus = QApplication::focusWidget();
+        names << (focus != nullptr ? focus->objectName() : QString());
+        QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_Tab);
+    }
+    return names;
+}
+
+} // namespace
+
+void ClipboardDialogsTest::initTestCase()
+{
+    configuration = std::make_unique<ScratchConfiguration>();
+}
+
+void ClipboardDialogsTest::init()
+{
+    messages = std::make_unique<MessageRecorder>();
+}
+
+void ClipboardDialogsTest::cleanup()
+{
+    messages.reset();
+}
+
+void ClipboardDialogsTest::cleanupTestCase()
+{
+    configuration.reset();
+}
+
+void ClipboardDialogsTest::DialogsFollowTheirTemplates_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("itemId");
+    QTest::addColumn<QRect>("units");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("encrypt: password") << Kind::Encrypt << 1000 << QRect(85, 5, 150, 15) << QString();
+    QTest::newRow("encrypt: confirmation") << Kind::Encrypt << 1001 << QRect(85, 25, 150, 15) << QString();
+    QTest::newRow("encrypt: OK") << Kind::Encrypt << 1 << QRect(130, 185, 50, 14) << "OK";
+    QTest::newRow("encrypt: Cancel") << Kind::Encrypt << 2 << QRect(185, 185, 50, 14) << "ｷｬﾝｾﾙ";
+    QTest::newRow("encrypt: preview") << Kind::Encrypt << 1017 << QRect(5, 65, 230, 115) << QString();
+    QTest::newRow("encrypt: password label") << Kind::Encrypt << 0 << QRect(5, 10, 75, 10) << "パスワード：";
+    QTest::newRow("encrypt: confirmation label") << Kind::Encrypt << 0 << QRect(5, 30, 75, 10) << "パスワードの確認：";
+    QTest::newRow("encrypt: preview label") << Kind::Encrypt << 0 << QRect(5, 50, 75, 10) << "クリップボードの内容";
+    QTest::newRow("decrypt: OK") << Kind::Decrypt << 1 << QRect(130, 165, 50, 14) << "OK";
+    QTest::newRow("decrypt: Cancel") << Kind::Decrypt << 2 << QRect(185, 165, 50, 14) << "ｷｬﾝｾﾙ";
+    QTest::newRow("decrypt: password") << Kind::Decrypt << 1000 << QRect(85, 5, 150, 15) << QString();
+    QTest::newRow("decrypt: password label") << Kind::Decrypt << 0 << QRect(5, 10, 75, 10) << "パスワード：";
+    QTest::newRow("decrypt: preview") << Kind::Decrypt << 1017 << QRect(5, 45, 230, 115) << QString();
+    QTest::newRow("decrypt: preview label") << Kind::Decrypt << 0 << QRect(5, 30, 75, 10) << "クリップボードの内容";
+}
+
+void ClipboardDialogsTest::DialogsFollowTheirTemplates()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, itemId);
+    QFETCH(QRect, units);
+    QFETCH(QString, text);
+    const auto dialog = OpenDialog(kind);
+    const DialogUnits scale(DialogUnits::TemplateFont());
+    if (kind == Kind::Encrypt) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("クリップボードの暗号化"));
+        QCOMPARE(dialog->size(), scale.ToPixels(0, 0, 239, 203).size());
+    } else {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("クリップボードの復号化"));
+        QCOMPARE(dialog->size(), scale.ToPixels(0, 0, 239, 185).size());
+    }
+    const QRect pixels = scale.ToPixels(units.x(), units.y(), units.width(), units.height());
+
+    QWidget* item = nullptr;
+    if (itemId != 0) {
+        item = Item<QWidget>(*dialog, itemId);
+    } else {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text() == text) {
+                item = label;
+            }
+        }
+    }
+    QVERIFY(item != nullptr);
+    QCOMPARE(item->geometry(), pixels);
+    if (auto* button = qobject_cast<QPushButton*>(item)) {
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->isDefault(), itemId == 1);
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(item)) {
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QCOMPARE(field->text(), QString());
+    }
+    if (auto* preview = qobject_cast<QPlainTextEdit*>(item)) {
+        QVERIFY(preview->isReadOnly());
+        QCOMPARE(preview->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(preview->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+}
+
+void ClipboardDialogsTest::TabOrderAndInitialFocus_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("encrypt") << Kind::Encrypt
+                             << QStringList { "item1000", "item1001", "item1", "item2", "item1017", "item1000" };
+    QTest::newRow("decrypt") << Kind::Decrypt << QStringList { "item1", "item2", "item1000", "item1017", "item1" };
+}
+
+void ClipboardDialogsTest::TabOrderAndInitialFocus()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QStringList, stops);
+    TestClipboard::PutText(QStringLiteral("preview"));
+    const auto dialog = OpenDialog(kind);
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QCOMPARE(TabStops(*dialog, static_cast<int>(stops.size())), stops);
+}
+
+void ClipboardDialogsTest::EncryptionFieldsTakeFiftyBytes_data()
+{
+    QTest::addColumn<int>("itemId");
+    QTest::newRow("password") << 1000;
+    QTest::newRow("confirmation") << 1001;
+}
+
+// Typing and pasting alike, a double-byte character counting twice.
+void ClipboardDialogsTest::EncryptionFieldsTakeFiftyBytes()
+{
+    QFETCH(int, itemId);
+    const auto dialog = OpenDialog(Kind::Encrypt);
+    QLineEdit* field = Field(*dialog, itemId);
+    Type(*dialog, itemId, QString(51, u'a'));
+    QCOMPARE(field->text(), QString(50, u'a'));
+
+    field->clear();
+    Type(*dialog, itemId, QString(24, u'秘') + "x");
+    TestClipboard::PutText(QStringLiteral("密z"));
+    field->paste();
+    QCOMPARE(field->text(), QString(24, u'秘') + "x");
+    TestClipboard::PutText(QStringLiteral("z密"));
+    field->paste();
+    QCOMPARE(field->text(), QString(24, u'秘') + "xz");
+}
+
+void ClipboardDialogsTest::DecryptionFieldTakesLongerPasswords()
+{
+    const auto dialog = OpenDialog(Kind::Decrypt);
+    Type(*dialog, 1000, QString(60, u'a'));
+    TestClipboard::PutText(QString(30, u'秘'));
+    Field(*dialog, 1000)->paste();
+    QCOMPARE(Field(*dialog, 1000)->text(), QString(60, u'a') + QString(30, u'秘'));
+}
+
+void ClipboardDialogsTest::PreviewShowsTheClipboardAtOpening_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("encrypt") << Kind::Encrypt;
+    QTest::newRow("decrypt") << Kind::Decrypt;
+}
+
+void ClipboardDialogsTest::PreviewShowsTheClipboardAtOpening()
+{
+    QFETCH(Kind, kind);
+    const QString text = QStringLiteral("一行目\n") + QString(300, u'長');
+    TestClipboard::PutText(text);
+    const auto dialog = OpenDialog(kind);
+    QCOMPARE(PreviewText(*dialog), text);
+
+    TestClipboard::PutText(QStringLiteral("changed later"));
+    QCOMPARE(PreviewText(*dialog), text);
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("changed later"));
+    QCOMPARE(messages->Texts(), QStringList());
+}
+
+void ClipboardDialogsTest::OkConvertsTheClipboard_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("password");
+
+    const QString cipherOf33 = QString::fromStdString(EncryptClipboardText(std::string(33, 'q'), "pw"));
+    QTest::newRow("encrypt, empty text") << Kind::Encrypt << QString() << "pw";
+    QTest::newRow("encrypt, 31 bytes") << Kind::Encrypt << QString(31, u'a') << "pw";
+    QTest::newRow("encrypt, 32 bytes") << Kind::Encrypt << QString(32, u'a') << "pw";
+    QTest::newRow("encrypt, 33 bytes") << Kind::Encrypt << QString(33, u'a') << "pw";
+    QTest::newRow("encrypt, both fields empty") << Kind::Encrypt << QStringLiteral("text") << QString();
+    QTest::newRow("encrypt, Japanese") << Kind::Encrypt << QStringLiteral("日本語ｶﾅ") << QStringLiteral("秘密");
+    QTest::newRow("decrypt, empty text") << Kind::Decrypt << QString() << "pw";
+    QTest::newRow("decrypt, cipher text of 33 bytes") << Kind::Decrypt << cipherOf33 << "pw";
+    QTest::newRow("decrypt, wrong password") << Kind::Decrypt << cipherOf33 << "wrong";
+    QTest::newRow("decrypt, not cipher text") << Kind::Decrypt << QStringLiteral("ordinary words") << "pw";
+}
+
+// OK converts the clipboard as the core does, closes the dialog and says nothing; only the
+// decrypted text carries the secret hint.
+void ClipboardDialogsTest::OkConvertsTheClipboard()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, password);
+    TestClipboard::PutText(text);
+    const auto dialog = OpenDialog(kind);
+    Confirm(*dialog, kind, password, password);
+
+    QCOMPARE(messages->Texts(), QStringList());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(TestClipboard::Text(), Converted(kind, text, password));
+    if (kind == Kind::Encrypt) {
+        QCOMPARE(TestClipboard::Formats(), QStringList { QStringLiteral("text/plain") });
+    } else {
+        QCOMPARE(TestClipboard::Data(SecretHint), QByteArray("secret"));
+    }
+}
+
+void ClipboardDialogsTest::EnterInTheDecryptionDialogDecryptsAtOnce()
+{
+    const QString cipher = QString::fromStdString(EncryptClipboardText("empty password", ""));
+    TestClipboard::PutText(cipher);
+    const auto dialog = OpenDialog(Kind::Decrypt);
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("empty password"));
+}
+
+void ClipboardDialogsTest::EnterInThePreviewPressesNothing_data()
+{
+    PreviewShowsTheClipboardAtOpening_data();
+}
+
+// The preview keeps the Enter key, so it does not reach the default button.
+void ClipboardDialogsTest::EnterInThePreviewPressesNothing()
+{
+    QFETCH(Kind, kind);
+    TestClipboard::PutText(QStringLiteral("plain"));
+    const auto dialog = OpenDialog(kind);
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto* preview = Item<QPlainTextEdit>(*dialog, 1017);
+    preview->setFocus();
+    QTest::keyClick(preview, Qt::Key_Return);
+    QTest::keyClick(preview, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
+    QCOMPARE(messages->Texts(), QStringList());
+}
+
+void ClipboardDialogsTest::MismatchKeepsTheEncryptionDialogOpen()
+{
+    TestClipboard::PutText(QStringLiteral("plain"));
+    const auto dialog = OpenDialog(Kind::Encrypt);
+    Confirm(*dialog, Kind::Encrypt, "secret", "Secret");
+
+    QCOMPARE(messages->Texts(), QStringList { Mismatch });
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(Field(*dialog, 1000)->text(), QStringLiteral("secret"));
+    QCOMPARE(Field(*dialog, 1001)->text(), QStringLiteral("Secret"));
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
+
+    Field(*dialog, 1001)->clear();
+    Type(*dialog, 1001, "secret");
+    Press(*dialog, 1);
+    QCOMPARE(messages->Texts(), QStringList { Mismatch });
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(TestClipboard::Text(), Converted(Kind::Encrypt, "plain", "secret"));
+}
+
+void ClipboardDialogsTest::CancelTouchesNothing_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("afterMismatch");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("encrypt, button") << Kind::Encrypt << false << false;
+    QTest::newRow("encrypt, Esc after a mismatch") << Kind::Encrypt << true << true;
+    QTest::newRow("encrypt, button after a mismatch") << Kind::Encrypt << true << false;
+    QTest::newRow("decrypt, button") << Kind::Decrypt << false << false;
+    QTest::newRow("decrypt, Esc") << Kind::Decrypt << false << true;
+}
+
+void ClipboardDialogsTest::CancelTouchesNothing()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, afterMismatch);
+    QFETCH(bool, escape);
+    TestClipboard::PutText(QStringLiteral("41424344"));
+    const auto dialog = OpenDialog(kind);
+    if (afterMismatch) {
+        Confirm(*dialog, kind, "a", "b");
+    } else {
+        Type(*dialog, 1000, "pw");
+    }
+    if (escape) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        Press(*dialog, 2);
+    }
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("41424344"));
+    QCOMPARE(TestClipboard::Formats(), QStringList { QStringLiteral("text/plain") });
+    QCOMPARE(messages->Texts(), afterMismatch ? QStringList { Mismatch } : QStringList());
+}
+
+void ClipboardDialogsTest::PictureAndNoText_data()
+{
+    PreviewShowsTheClipboardAtOpening_data();
+}
+
+// An empty preview at opening, no message until OK; then the message, and the dialog closes
+// with the picture still on the clipboard.
+void ClipboardDialogsTest::PictureAndNoText()
+{
+    QFETCH(Kind, kind);
+    TestClipboard::PutImage();
+    const auto dialog = OpenDialog(kind);
+    QCOMPARE(PreviewText(*dialog), QString());
+    QCOMPARE(messages->Texts(), QStringList());
+
+    Confirm(*dialog, kind, "pw", "pw");
+    QCOMPARE(messages->Texts(), QStringList { NoText });
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(TestClipboard::HoldsImage());
+}
+
+void ClipboardDialogsTest::OkConvertsTheClipboardAsItIsThen()
+{
+    TestClipboard::PutText(QStringLiteral("at opening"));
+    const auto dialog = OpenDialog(Kind::Encrypt);
+    TestClipboard::PutText(QStringLiteral("changed while open"));
+    Confirm(*dialog, Kind::Encrypt, "pw", "pw");
+    QCOMPARE(TestClipboard::Text(), Converted(Kind::Encrypt, "changed while open", "pw"));
+    QCOMPARE(PreviewText(*dialog), QStringLiteral("at opening"));
+
+    // And text that arrives while a dialog is open converts although there was none at opening.
+    TestClipboard::PutImage();
+    const auto decrypt = OpenDialog(Kind::Decrypt);
+    const QString cipher = QString::fromStdString(EncryptClipboardText("late", "pw"));
+    TestClipboard::PutText(cipher);
+    Confirm(*decrypt, Kind::Decrypt, "pw", {});
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("late"));
+    QCOMPARE(messages->Texts(), QStringList());
+}
+
+void ClipboardDialogsTest::PasswordOutsideCodePage932IsRefused()
+{
+    TestClipboard::PutText(QStringLiteral("plain"));
+    const auto dialog = OpenDialog(Kind::Decrypt);
+    Field(*dialog, 1000)->setText(QStringLiteral("pw\U0001F511"));
+    Press(*dialog, 1);
+    QCOMPARE(messages->Texts().size(), 1);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
+}
+
+// CripLock then CripUnlock on the main window: each opens a dialog of its own over the window,
+// with empty fields and a preview of the clipboard as it is then.
+void ClipboardDialogsTest::CommandsRunOneFreshDialogEach()
+{
+    TestClipboard::PutText(QStringLiteral("round trip"));
+    MainToolWindow window;
+    window.show();
+    QString firstPreview;
+    {
+        const ModalAnswer answer([&](QWidget& modal) {
+            QVERIFY(qobject_cast<ClipboardEncryptDialog*>(&modal) != nullptr);
+            QCOMPARE(modal.parentWidget(), &window);
+            firstPreview = PreviewText(modal);
+            Confirm(modal, Kind::Encrypt, "pw", "pw");
+        });
+        window.OnCripLock();
+        QVERIFY(answer.Answered());
+    }
+    QCOMPARE(firstPreview, QStringLiteral("round trip"));
+    const QString cipher = Converted(Kind::Encrypt, "round trip", "pw");
+    QCOMPARE(TestClipboard::Text(), cipher);
+    {
+        const ModalAnswer answer([&](QWidget& modal) {
+            QVERIFY(qobject_cast<ClipboardDecryptDialog*>(&modal) != nullptr);
+            QCOMPARE(PreviewText(modal), cipher);
+            QCOMPARE(Field(modal, 1000)->text(), QString());
+            Confirm(modal, Kind::Decrypt, "pw", {});
+        });
+        window.OnCripUnlock();
+        QVERIFY(answer.Answered());
+    }
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("round trip"));
+    {
+        const ModalAnswer answer([&](QWidget& modal) {
+            QCOMPARE(Field(modal, 1000)->text(), QString());
+            QCOMPARE(Field(modal, 1001)->text(), QString());
+            Press(modal, 2);
+        });
+        window.OnCripLock();
+        QVERIFY(answer.Answered());
+    }
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("round trip"));
+    QCOMPARE(messages->Texts(), QStringList());
+}
+
+void ClipboardDialogsTest::FailureInADialogEndsItAndLeavesTheCommand_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("encrypt, mismatch message") << Kind::Encrypt << false;
+    QTest::newRow("decrypt, no-text message") << Kind::Decrypt << true;
+}
+
+void ClipboardDialogsTest::FailureInADialogEndsItAndLeavesTheCommand()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, picture);
+    if (picture) {
+        TestClipboard::PutImage();
+    } else {
+        TestClipboard::PutText(QStringLiteral("plain"));
+    }
+    MainToolWindow window;
+    window.show();
+    // The dialog's own message fails, as when memory runs out inside its OK handler: the failure
+    // must not cross the dialog's modal loop, but end the dialog and leave the command, whose
+    // dispatch reports it.
+    MessageBoxes::SetHandler(
+        [](const QString&, MessageIcon, MessageButtons) -> MessageAnswer { throw std::bad_alloc(); });
+    const ModalAnswer answer([kind](QWidget& modal) { Confirm(modal, kind, "pw", "other"); });
+    bool thrown = false;
+    try {
+        if (kind == Kind::Encrypt) {
+            window.OnCripLock();
+        } else {
+            window.OnCripUnlock();
+        }
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    QVERIFY(answer.Answered());
+    QVERIFY(thrown);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    if (picture) {
+        QVERIFY(TestClipboard::HoldsImage());
+    } else {
+        QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
+    }
+}
+
+} // namespace vellora
+
+QTEST_MAIN(vellora::ClipboardDialogsTest)
+#include "ClipboardDialogsTest.moc"

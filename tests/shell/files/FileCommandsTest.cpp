@@ -1,0 +1,724 @@
+#include "WidgetTestSupport.h"
+
+#include "cipher/CodePage932.h"
+#include "files/CipherFileHeader.h"
+#include "files/FileError.h"
+#include "files/FileJobs.h"
+#include "shell/MainToolWindow.h"
+#include "shell/PictureButton.h"
+#include "shell/files/FileDecryptDialog.h"
+#include "shell/files/FileEncryptDialog.h"
+#include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/DialogUnits.h"
+#include "shell/widgets/FileDialogs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <cerrno>
+#include <new>
+#include <optional>
+
+using namespace vellora;
+
+namespace {
+
+constexpr int FileLockId = 1009;
+constexpr int FileUnlockId = 1008;
+constexpr int DeleteId = 1012;
+
+const QString Encrypted = QStringLiteral("暗号化処理が完了しました");
+const QString Decrypted = QStringLiteral("復号化処理が完了しました");
+const QString Shredded = QStringLiteral("シュレッダー処理が完了しました");
+const QString NothingSelected = QStringLiteral("ファイルが選択されていません");
+const QString ShredQuestion = QStringLiteral("選択したファイルの削除を行いますか？(undelete不可)");
+const QString Mismatch = QStringLiteral("パスワードの確認とあっていません");
+
+QString Text(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QStringList Texts(const std::vector<std::string>& paths)
+{
+    QStringList texts;
+    for (const std::string& path : paths) {
+        texts << Text(path);
+    }
+    return texts;
+}
+
+QStringList Texts(const SelectionList& selection)
+{
+    return Texts(std::vector<std::string>(selection.begin(), selection.end()));
+}
+
+template <class Control> Control* Item(QWidget& dialog, int itemId)
+{
+    auto* control = dialog.findChild<Control*>(DialogTemplate::ItemName(itemId));
+    if (control == nullptr) {
+        qFatal("no item %d", itemId);
+    }
+    return control;
+}
+
+// Types the password (and its confirmation, in the encryption dialog), ticks the box as asked and
+// presses OK.
+void Confirm(QWidget& dialog, const QString& password, bool deleteSource = false)
+{
+    const bool encrypting = qobject_cast<FileEncryptDialog*>(&dialog) != nullptr;
+    QTest::keyClicks(Item<QLineEdit>(dialog, encrypting ? 1000 : 1009), password);
+    if (encrypting) {
+        QTest::keyClicks(Item<QLineEdit>(dialog, 1001), password);
+    }
+    Item<QCheckBox>(dialog, 1012)->setChecked(deleteSource);
+    QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+}
+
+QString WrongPassword(const std::string& path)
+{
+    return QString::fromStdString(WrongPasswordMessage(path));
+}
+
+// About one wrong password in 256 passes the check of a head, and the head written depends on the
+// second of the minute at which the job starts; a test that counts on the refusal needs a pair
+// that no second lets through.
+bool RefusedAtEverySecond(std::string_view right, std::string_view wrong)
+{
+    for (int second = 0; second < 60; ++second) {
+        RandomStream writer;
+        RandomStream reader;
+        if (CipherFileHeader::Create(writer, right, second).Check(reader, wrong)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void dialogsFollowTheirTemplates_data();
+    void dialogsFollowTheirTemplates();
+    void encryptionListsSortedDecryptionInSelectionOrderBothProcessInSelectionOrder();
+    void progressBarFollowsEachBlockThenEmpties();
+    void wrongPasswordSkipsOnlyThatFile();
+    void fileErrorEndsTheBatchAndKeepsTheWholeSelection();
+    void cancelChangesNothingAndKeepsTheSelection();
+    void functionKeyInADialogOpensHelp();
+    void mismatchedConfirmationKeepsTheDialogOpen();
+    void passwordThatCodePage932CannotHoldKeepsTheDialogOpen();
+    void failureInADialogEndsItAndIsReported_data();
+    void failureInADialogEndsItAndIsReported();
+    void emptyPasswordRoundTripWithEnterInTheDecryptionDialog();
+    void nothingSelectedSaysSoAndStops_data();
+    void nothingSelectedSaysSoAndStops();
+    void filesChosenForAnEmptySelectionAreProcessed();
+    void deleteAsksFirstAndNoKeepsEverything();
+    void deleteShredsAfterYes();
+    void deleteFailureKeepsTheSelectionAndLaterFiles();
+    void deleteNamesTheFilesOverwrittenButNotRemoved();
+    void dropsRouteByTheirPoint_data();
+    void dropsRouteByTheirPoint();
+    void emptyFolderDroppedOnTheEncryptZoneOpensTheFileDialog();
+    void droppedFolderIsWalkedAndOnlyLocalFilesCount();
+
+private:
+    void Choose(const std::vector<std::string>& paths);
+    void Click(int itemId);
+    void Drop(const QList<QUrl>& urls, QPoint point);
+
+    std::optional<MessageRecorder> messages;
+    std::optional<MainToolWindow> window;
+    std::optional<ScratchFolder> folder;
+    std::optional<QStringList> nextChoice;
+    int fileDialogs = 0;
+};
+
+void FileCommandsTest::init()
+{
+    messages.emplace();
+    folder.emplace();
+    window.emplace();
+    window->show();
+    nextChoice.reset();
+    fileDialogs = 0;
+    FileDialogs::SetHandler([this] {
+        ++fileDialogs;
+        return nextChoice;
+    });
+}
+
+void FileCommandsTest::cleanup()
+{
+    FileDialogs::SetHandler({});
+    window.reset();
+    folder.reset();
+    messages.reset();
+}
+
+void FileCommandsTest::Choose(const std::vector<std::string>& paths)
+{
+    nextChoice = Texts(paths);
+    Click(1010);
+    nextChoice.reset();
+    QCOMPARE(Texts(window->Selection()), Texts(paths));
+}
+
+void FileCommandsTest::Click(int itemId)
+{
+    QTest::mouseClick(window->findChild<PictureButton*>(DialogTemplate::ItemName(itemId)), Qt::LeftButton);
+}
+
+void FileCommandsTest::Drop(const QList<QUrl>& urls, QPoint point)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    // Delivered to the control under the point, as the window system does; it passes the drop on
+    // to the window.
+    QWidget* target = window->childAt(point);
+    if (target == nullptr) {
+        target = &*window;
+    }
+    const QPoint local = target->mapFrom(&*window, point);
+    QDragEnterEvent enter(local, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(local, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+}
+
+void FileCommandsTest::dialogsFollowTheirTemplates_data()
+{
+    QTest::addColumn<bool>("encrypting");
+    QTest::newRow("encryption") << true;
+    QTest::newRow("decryption") << false;
+}
+
+void FileCommandsTest::dialogsFollowTheirTemplates()
+{
+    QFETCH(bool, encrypting);
+    struct Placed {
+        int itemId;
+        QRect units;
+    };
+    const QList<Placed> items = encrypting
+        ? QList<Placed> { { 1000, { 70, 5, 110, 15 } }, { 1001, { 70, 25, 110, 15 } }, { 1, { 75, 190, 50, 14 } },
+              { 2, { 130, 190, 50, 14 } }, { 1012, { 5, 45, 72, 16 } }, { 1018, { 5, 80, 175, 105 } } }
+        : QList<Placed> { { 1, { 75, 175, 50, 14 } }, { 2, { 130, 175, 50, 14 } }, { 1009, { 69, 5, 105, 15 } },
+              { 1012, { 5, 25, 72, 16 } }, { 1018, { 5, 65, 175, 105 } } };
+    const QList<int> tabOrder
+        = encrypting ? QList<int> { 1000, 1001, 1, 2, 1012 } : QList<int> { 1, 2, 1009, 1012, 1018 };
+
+    std::optional<FileEncryptDialog> encryption;
+    std::optional<FileDecryptDialog> decryption;
+    QDialog& dialog = encrypting ? static_cast<QDialog&>(encryption.emplace(&*window))
+                                 : static_cast<QDialog&>(decryption.emplace(&*window));
+    const DialogUnits units(DialogUnits::TemplateFont());
+
+    QCOMPARE(
+        dialog.windowTitle(), encrypting ? QStringLiteral("ファイルの暗号化") : QStringLiteral("ファイルの復号化"));
+    QCOMPARE(dialog.size(), units.ToPixels(0, 0, 187, encrypting ? 209 : 195).size());
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    for (const Placed& placed : items) {
+        const QRect& du = placed.units;
+        QCOMPARE(
+            Item<QWidget>(dialog, placed.itemId)->geometry(), units.ToPixels(du.x(), du.y(), du.width(), du.height()));
+    }
+    QCOMPARE(Item<QPushButton>(dialog, 1)->text(), QStringLiteral("OK"));
+    QVERIFY(Item<QPushButton>(dialog, 1)->isDefault());
+    QCOMPARE(Item<QPushButton>(dialog, 2)->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    QCOMPARE(Item<QCheckBox>(dialog, 1012)->text(), QStringLiteral("元ファイルの削除"));
+    QVERIFY(!Item<QCheckBox>(dialog, 1012)->isChecked());
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    labels.sort();
+    QStringList expectedLabels { QStringLiteral("パスワード："), QStringLiteral("選択されたファイル") };
+    if (encrypting) {
+        expectedLabels << QStringLiteral("パスワードの確認：");
+    }
+    expectedLabels.sort();
+    QCOMPARE(labels, expectedLabels);
+    const int passwordId = encrypting ? 1000 : 1009;
+    QCOMPARE(Item<QLineEdit>(dialog, passwordId)->echoMode(), QLineEdit::Password);
+    QCOMPARE(Item<QLineEdit>(dialog, passwordId)->text(), QString());
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget()->property("itemId").toInt(), tabOrder.front());
+    QList<int> visited { tabOrder.front() };
+    for (int i = 1; i < tabOrder.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->property("itemId").toInt();
+    }
+    QCOMPARE(visited, tabOrder);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->property("itemId").toInt(), tabOrder.front());
+}
+
+void FileCommandsTest::encryptionListsSortedDecryptionInSelectionOrderBothProcessInSelectionOrder()
+{
+    const std::string b = folder->Write("B.txt", "bee");
+    const std::string c = folder->Write("C.txt", "sea");
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ b, c, a });
+    QStringList listed;
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        listed = ListTexts(dialog, 1018);
+        Confirm(dialog, "pw");
+    });
+    Click(FileLockId);
+    QCOMPARE(listed, Texts({ a, b, c }));
+    QCOMPARE(messages->Texts(), QStringList { Encrypted });
+    QVERIFY(window->Selection().IsEmpty());
+    QCOMPARE(window->findChild<QProgressBar*>(DialogTemplate::ItemName(1011))->value(), 1);
+
+    // A wrong password names each file in turn: the order of the batch.
+    QVERIFY(RefusedAtEverySecond("pw", "other"));
+    messages->shown.clear();
+    const std::vector<std::string> encrypted { b + ".VLX", c + ".VLX", a + ".VLX" };
+    Choose(encrypted);
+    const ModalAnswer decrypt([&](QWidget& dialog) {
+        listed = ListTexts(dialog, 1018);
+        Confirm(dialog, "other");
+    });
+    Click(FileUnlockId);
+    QCOMPARE(listed, Texts(encrypted));
+    QCOMPARE(messages->Texts(),
+        (QStringList {
+            WrongPassword(encrypted[0]), WrongPassword(encrypted[1]), WrongPassword(encrypted[2]), Decrypted }));
+    QCOMPARE(messages->shown.front().icon, MessageIcon::Stop);
+    for (const MessageRecorder::Shown& shown : messages->shown) {
+        QVERIFY(!shown.waitCursor);
+    }
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void FileCommandsTest::progressBarFollowsEachBlockThenEmpties()
+{
+    // 100 blocks of 4096 bytes: one position per block, 1 to 100, then back to 1.
+    Choose({ folder->Write("A.bin", QByteArray(409600, 'a')) });
+    auto* bar = window->findChild<QProgressBar*>(DialogTemplate::ItemName(1011));
+    QSignalSpy values(bar, &QProgressBar::valueChanged);
+    const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+    Click(FileLockId);
+    QList<int> shown;
+    for (const QVariantList& value : values) {
+        shown << value.front().toInt();
+    }
+    QList<int> expected;
+    for (int position = 1; position <= 100; ++position) {
+        expected << position;
+    }
+    expected << 1;
+    QCOMPARE(shown, expected);
+}
+
+void FileCommandsTest::wrongPasswordSkipsOnlyThatFile()
+{
+    const std::string b = folder->Write("B.txt", "bee");
+    const std::string c = folder->Write("C.txt", "sea");
+    const std::string a = folder->Write("A.txt", "ay");
+    QVERIFY(RefusedAtEverySecond("other", "pw"));
+    for (const auto& [path, password] : { std::pair { b, "pw" }, std::pair { c, "other" }, std::pair { a, "pw" } }) {
+        Choose({ path });
+        const ModalAnswer encrypt(
+            [password = QString::fromLatin1(password)](QWidget& dialog) { Confirm(dialog, password); });
+        Click(FileLockId);
+        QVERIFY(QFile::remove(Text(path)));
+    }
+    messages->shown.clear();
+
+    Choose({ b + ".VLX", c + ".VLX", a + ".VLX" });
+    const ModalAnswer decrypt([](QWidget& dialog) { Confirm(dialog, "pw", true); });
+    Click(FileUnlockId);
+    QCOMPARE(messages->Texts(), (QStringList { WrongPassword(c + ".VLX"), Decrypted }));
+    QCOMPARE(ReadAll(b), QByteArray("bee"));
+    QCOMPARE(ReadAll(a), QByteArray("ay"));
+    QVERIFY(!Exists(c));
+    // The sources were shredded, except the one with the other password.
+    QVERIFY(!Exists(b + ".VLX"));
+    QVERIFY(!Exists(a + ".VLX"));
+    QVERIFY(Exists(c + ".VLX"));
+    QVERIFY(window->Selection().IsEmpty());
+}
+
+void FileCommandsTest::fileErrorEndsTheBatchAndKeepsTheWholeSelection()
+{
+    const std::string b = folder->Write("B.txt", "bee");
+    const std::string c = folder->Write("C.txt", "sea");
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ b, c, a });
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        QVERIFY(QFile::remove(Text(c)));
+        Confirm(dialog, "pw");
+    });
+    Click(FileLockId);
+    const FileError missing(FileErrorCause::NotFound, ENOENT, c);
+    QCOMPARE(messages->Texts(), QStringList { QString::fromStdString(FileErrorMessage(missing)) });
+    QCOMPARE(messages->shown.front().icon, MessageIcon::Stop);
+    QVERIFY(Exists(b + ".VLX"));
+    QVERIFY(!Exists(a + ".VLX"));
+    QCOMPARE(Texts(window->Selection()), Texts({ b, c, a }));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    // The window goes on: the next command offers the same selection.
+    QStringList listed;
+    const ModalAnswer again([&](QWidget& dialog) {
+        listed = ListTexts(dialog, 1018);
+        static_cast<QDialog&>(dialog).reject();
+    });
+    Click(FileUnlockId);
+    QCOMPARE(listed, Texts({ b, c, a }));
+    QCOMPARE(fileDialogs, 1);
+}
+
+void FileCommandsTest::cancelChangesNothingAndKeepsTheSelection()
+{
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QStringList listed;
+        const ModalAnswer cancel([&](QWidget& dialog) {
+            listed = ListTexts(dialog, 1018);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        Click(FileLockId);
+        QVERIFY(cancel.Answered());
+        QCOMPARE(listed, Texts({ a }));
+    }
+    QCOMPARE(fileDialogs, 1);
+    QVERIFY(messages->shown.empty());
+    QVERIFY(!Exists(a + ".VLX"));
+    QCOMPARE(Texts(window->Selection()), Texts({ a }));
+}
+
+void FileCommandsTest::functionKeyInADialogOpensHelp()
+{
+    Choose({ folder->Write("A.txt", "ay") });
+    bool stayedOpen = false;
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(messages->shown.empty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        stayedOpen = dialog.isVisible();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    Click(FileLockId);
+    QVERIFY(stayedOpen);
+    // No document lies beside this test, so the attempt ends in its message.
+    QCOMPARE(messages->Texts(), QStringList { QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。") });
+}
+
+void FileCommandsTest::mismatchedConfirmationKeepsTheDialogOpen()
+{
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    bool stayedOpen = false;
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        QTest::keyClicks(Item<QLineEdit>(dialog, 1000), "secret");
+        QTest::keyClicks(Item<QLineEdit>(dialog, 1001), "Secret");
+        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+        stayedOpen = dialog.isVisible() && Item<QLineEdit>(dialog, 1000)->text() == "secret"
+            && Item<QLineEdit>(dialog, 1001)->text() == "Secret";
+        QCOMPARE(messages->Texts(), QStringList { Mismatch });
+        Item<QLineEdit>(dialog, 1001)->setText("secret");
+        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+    });
+    Click(FileLockId);
+    QVERIFY(stayedOpen);
+    QCOMPARE(messages->Texts(), (QStringList { Mismatch, Encrypted }));
+    QVERIFY(Exists(a + ".VLX"));
+}
+
+void FileCommandsTest::passwordThatCodePage932CannotHoldKeepsTheDialogOpen()
+{
+    const QString unrepresentable = QStringLiteral("비밀");
+    QString expected;
+    try {
+        ToCodePage932(unrepresentable.toStdString());
+        QFAIL("code page 932 holds the text");
+    } catch (const CodePage932Error& error) {
+        expected = QString::fromUtf8(error.what());
+    }
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    bool stayedOpen = false;
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        Item<QLineEdit>(dialog, 1000)->setText(unrepresentable);
+        Item<QLineEdit>(dialog, 1001)->setText(unrepresentable);
+        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    Click(FileLockId);
+    QVERIFY(stayedOpen);
+    QCOMPARE(messages->Texts(), QStringList { expected });
+    QVERIFY(!Exists(a + ".VLX"));
+}
+
+void FileCommandsTest::failureInADialogEndsItAndIsReported_data()
+{
+    QTest::addColumn<int>("itemId");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::newRow("encryption, mismatch") << FileLockId << "secret"
+                                          << "Secret";
+    QTest::newRow("decryption, outside code page 932") << FileUnlockId << QStringLiteral("비밀") << QString();
+}
+
+void FileCommandsTest::failureInADialogEndsItAndIsReported()
+{
+    QFETCH(int, itemId);
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    // The dialog's own message fails, as when memory runs out inside its OK handler.
+    QStringList shown;
+    MessageBoxes::SetHandler([&shown](const QString& text, MessageIcon, MessageButtons) {
+        shown << text;
+        if (shown.size() == 1) {
+            throw std::bad_alloc();
+        }
+        return MessageAnswer::Ok;
+    });
+    const ModalAnswer answer([&](QWidget& dialog) {
+        const bool encrypting = itemId == FileLockId;
+        Item<QLineEdit>(dialog, encrypting ? 1000 : 1009)->setText(password);
+        if (encrypting) {
+            Item<QLineEdit>(dialog, 1001)->setText(confirmation);
+        }
+        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+    });
+    Click(itemId);
+    QVERIFY(answer.Answered());
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.back(), QStringLiteral("ﾒﾓﾘが不足しています。"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(!Exists(a + ".VLX"));
+    QCOMPARE(Texts(window->Selection()), Texts({ a }));
+
+    // The window goes on: the same command opens its dialog again.
+    const ModalAnswer again([](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    Click(itemId);
+    QVERIFY(again.Answered());
+}
+
+void FileCommandsTest::emptyPasswordRoundTripWithEnterInTheDecryptionDialog()
+{
+    const std::string a = folder->Write("A.txt", QByteArray(5000, 'z'));
+    Choose({ a });
+    const ModalAnswer encrypt([](QWidget& dialog) { QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton); });
+    Click(FileLockId);
+    QVERIFY(QFile::remove(Text(a)));
+
+    Choose({ a + ".VLX" });
+    // The focus starts on OK, so Enter decrypts at once.
+    const ModalAnswer decrypt([](QWidget&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+    Click(FileUnlockId);
+    QVERIFY(decrypt.Answered());
+    QCOMPARE(messages->Texts(), (QStringList { Encrypted, Decrypted }));
+    QCOMPARE(ReadAll(a), QByteArray(5000, 'z'));
+}
+
+void FileCommandsTest::nothingSelectedSaysSoAndStops_data()
+{
+    QTest::addColumn<int>("itemId");
+    QTest::newRow("FileLock") << FileLockId;
+    QTest::newRow("FileUnlock") << FileUnlockId;
+    QTest::newRow("Delete") << DeleteId;
+}
+
+void FileCommandsTest::nothingSelectedSaysSoAndStops()
+{
+    QFETCH(int, itemId);
+    const ModalAnswer unexpected([](QWidget& dialog) { dialog.close(); });
+    Click(itemId);
+    QCOMPARE(fileDialogs, 1);
+    QCOMPARE(messages->Texts(), QStringList { NothingSelected });
+    QVERIFY(!unexpected.Answered());
+}
+
+void FileCommandsTest::filesChosenForAnEmptySelectionAreProcessed()
+{
+    const std::vector<std::string> chosen { folder->Write("x.bin", "1"), folder->Write("y.bin", "2"),
+        folder->Write("z.bin", "3") };
+    nextChoice = Texts(chosen);
+    QStringList listed;
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        listed = ListTexts(dialog, 1018);
+        Confirm(dialog, "pw");
+    });
+    Click(FileLockId);
+    QCOMPARE(fileDialogs, 1);
+    QCOMPARE(listed, Texts(chosen));
+    for (const std::string& path : chosen) {
+        QVERIFY(Exists(path + ".VLX"));
+    }
+}
+
+void FileCommandsTest::deleteAsksFirstAndNoKeepsEverything()
+{
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    messages->yesNoAnswer = MessageAnswer::No;
+    Click(DeleteId);
+    QCOMPARE(messages->Texts(), QStringList { ShredQuestion });
+    QCOMPARE(messages->shown.front().buttons, MessageButtons::YesNo);
+    QCOMPARE(ReadAll(a), QByteArray("ay"));
+    QCOMPARE(Texts(window->Selection()), Texts({ a }));
+}
+
+void FileCommandsTest::deleteShredsAfterYes()
+{
+    // Chosen in the file dialog because nothing was selected: the question still comes first.
+    const std::vector<std::string> chosen { folder->Write("x.bin", "1"), folder->Write("y.bin", "2") };
+    nextChoice = Texts(chosen);
+    messages->yesNoAnswer = MessageAnswer::Yes;
+    Click(DeleteId);
+    QCOMPARE(messages->Texts(), (QStringList { ShredQuestion, Shredded }));
+    QVERIFY(!Exists(chosen[0]));
+    QVERIFY(!Exists(chosen[1]));
+    QVERIFY(window->Selection().IsEmpty());
+}
+
+void FileCommandsTest::deleteFailureKeepsTheSelectionAndLaterFiles()
+{
+    const std::string b = folder->Write("B.txt", "bee");
+    const std::string c = folder->Path("C.txt");
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ b, c, a });
+    messages->yesNoAnswer = MessageAnswer::Yes;
+    Click(DeleteId);
+    const FileError missing(FileErrorCause::NotFound, ENOENT, c);
+    QCOMPARE(messages->Texts(), (QStringList { ShredQuestion, QString::fromStdString(FileErrorMessage(missing)) }));
+    QCOMPARE(messages->shown.back().icon, MessageIcon::Stop);
+    QVERIFY(!Exists(b));
+    QCOMPARE(ReadAll(a), QByteArray("ay"));
+    QCOMPARE(Texts(window->Selection()), Texts({ b, c, a }));
+}
+
+void FileCommandsTest::deleteNamesTheFilesOverwrittenButNotRemoved()
+{
+    // An immutable folder refuses the removal of its files, even to root, but lets them be written.
+    folder->MakeFolder("kept");
+    const std::string kept = folder->Write("kept/k.bin", QByteArray(5000, 'k'));
+    const std::string gone = folder->Write("g.bin", "g");
+    const QString keptFolder = Text(folder->Path("kept"));
+    if (QProcess::execute("chattr", { "+i", keptFolder }) != 0) {
+        QSKIP("this file system or user cannot make a folder immutable");
+    }
+    const auto release = qScopeGuard([&keptFolder] { QProcess::execute("chattr", { "-i", keptFolder }); });
+    Choose({ kept, gone });
+    messages->yesNoAnswer = MessageAnswer::Yes;
+    Click(DeleteId);
+    QCOMPARE(messages->Texts().size(), 3);
+    QCOMPARE(messages->Texts().mid(0, 2), (QStringList { ShredQuestion, Shredded }));
+    QVERIFY(messages->Texts().back().contains(Text(kept)));
+    QVERIFY(!messages->Texts().back().contains(Text(gone)));
+    QCOMPARE(ReadAll(kept), QByteArray(5000, char(0xFE)));
+    QVERIFY(!Exists(gone));
+    QVERIFY(window->Selection().IsEmpty());
+}
+
+void FileCommandsTest::dropsRouteByTheirPoint_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("78,10") << QPoint(78, 10) << QString();
+    QTest::newRow("79,0") << QPoint(79, 0) << "encrypt";
+    QTest::newRow("115,35") << QPoint(115, 35) << "encrypt";
+    QTest::newRow("116,0") << QPoint(116, 0) << "decrypt";
+    QTest::newRow("152,35") << QPoint(152, 35) << "decrypt";
+    QTest::newRow("153,0") << QPoint(153, 0) << "shred";
+    QTest::newRow("190,35") << QPoint(190, 35) << "shred";
+    QTest::newRow("191,10") << QPoint(191, 10) << QString();
+    QTest::newRow("100,36") << QPoint(100, 36) << QString();
+    QTest::newRow("title bar 100,-5") << QPoint(100, -5) << QString();
+}
+
+void FileCommandsTest::dropsRouteByTheirPoint()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QString, command);
+    const std::vector<std::string> dropped { folder->Write("one.txt", "1"), folder->Write("two.txt", "2") };
+    Choose({ folder->Write("earlier.txt", "0") });
+    QString opened;
+    QStringList listed;
+    const ModalAnswer answer([&](QWidget& dialog) {
+        opened = qobject_cast<FileEncryptDialog*>(&dialog) ? "encrypt"
+            : qobject_cast<FileDecryptDialog*>(&dialog)    ? "decrypt"
+                                                           : dialog.metaObject()->className();
+        listed = ListTexts(dialog, 1018);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    Drop({ QUrl::fromLocalFile(Text(dropped[0])), QUrl::fromLocalFile(Text(dropped[1])) }, point);
+
+    if (command == "shred") {
+        QCOMPARE(messages->Texts(), QStringList { ShredQuestion });
+        QVERIFY(opened.isEmpty());
+    } else {
+        QVERIFY(messages->shown.empty());
+        QCOMPARE(opened, command);
+    }
+    if (!opened.isEmpty()) {
+        QCOMPARE(listed, Texts(dropped));
+    }
+    // Whatever ran, the drop replaced the selection and nothing was processed.
+    QCOMPARE(Texts(window->Selection()), Texts(dropped));
+    QCOMPARE(ReadAll(dropped[0]), QByteArray("1"));
+    QCOMPARE(fileDialogs, 1);
+}
+
+void FileCommandsTest::emptyFolderDroppedOnTheEncryptZoneOpensTheFileDialog()
+{
+    Choose({ folder->Write("earlier.txt", "0") });
+    const std::string empty = folder->MakeFolder("empty");
+    Drop({ QUrl::fromLocalFile(Text(empty)) }, QPoint(90, 10));
+    QCOMPARE(fileDialogs, 2);
+    QCOMPARE(messages->Texts(), QStringList { NothingSelected });
+    QVERIFY(window->Selection().IsEmpty());
+}
+
+void FileCommandsTest::droppedFolderIsWalkedAndOnlyLocalFilesCount()
+{
+    const std::string single = folder->Write("F.txt", "f");
+    folder->MakeFolder("D/E");
+    const std::string inner = folder->Write("D/E/e1.txt", "e");
+    QStringList listed;
+    const ModalAnswer decrypt([&](QWidget& dialog) {
+        listed = ListTexts(dialog, 1018);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    Drop({ QUrl::fromLocalFile(Text(single)), QUrl(QStringLiteral("https://example.org/remote.txt")),
+             QUrl::fromLocalFile(Text(folder->Path("D"))) },
+        QPoint(130, 20));
+    QCOMPARE(listed, Texts({ single, inner }));
+    QCOMPARE(Texts(window->Selection()), Texts({ single, inner }));
+
+    // A drop of remote files only is refused and changes nothing.
+    Drop({ QUrl(QStringLiteral("https://example.org/remote.txt")) }, QPoint(10, 10));
+    QCOMPARE(Texts(window->Selection()), Texts({ single, inner }));
+}
+
+QTEST_MAIN(FileCommandsTest)
+#include "FileCommandsTest.moc"

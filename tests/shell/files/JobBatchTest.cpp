@@ -1,0 +1,185 @@
+#include "shell/files/JobBatch.h"
+#include "files/FileError.h"
+#include "shell/files/ProgressRelay.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace vellora;
+
+namespace {
+
+// Holds a job until the user-interface thread lets it go.
+class Gate {
+public:
+    void Wait() const
+    {
+        while (!open) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void Open() { open = true; }
+
+private:
+    std::atomic<bool> open = false;
+};
+
+} // namespace
+
+class JobBatchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void inputDuringAJobIsDiscardedNotQueued();
+    void windowPaintsAndTimersRunDuringAJob();
+    void jobRunsOffTheUserInterfaceThreadAndItsFailureComesBack();
+    void waitCursorShowsDuringTheBatchExceptUnderItsMessages();
+    void progressIsRelayedClampedAndOnlyWhenItChanges();
+};
+
+void JobBatchTest::inputDuringAJobIsDiscardedNotQueued()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton("press");
+    layout->addWidget(button);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+
+    Gate gate;
+    bool injected = false;
+    QTimer::singleShot(10, [&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        // Input waiting in the queue when the job ends is dropped as well.
+        const QPointF centre = QRectF(button->rect()).center();
+        QCoreApplication::postEvent(button,
+            new QMouseEvent(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button,
+            new QMouseEvent(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                Qt::NoButton, Qt::NoModifier));
+        window.close();
+        injected = true;
+        gate.Open();
+    });
+    {
+        JobBatch batch(window);
+        batch.Run([&gate] { gate.Wait(); });
+    }
+    QVERIFY(injected);
+    QCoreApplication::processEvents();
+    QCOMPARE(clicks, 0);
+    QVERIFY(window.isVisible());
+
+    // After the batch the window takes input again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+}
+
+void JobBatchTest::windowPaintsAndTimersRunDuringAJob()
+{
+    class Painted : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    } window;
+    window.resize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Gate gate;
+    int paintsDuringJob = -1;
+    QTimer::singleShot(10, [&] {
+        const int before = window.paints;
+        window.update();
+        QTimer::singleShot(20, [&, before] {
+            paintsDuringJob = window.paints - before;
+            gate.Open();
+        });
+    });
+    JobBatch batch(window);
+    batch.Run([&gate] { gate.Wait(); });
+    QVERIFY(paintsDuringJob > 0);
+}
+
+void JobBatchTest::jobRunsOffTheUserInterfaceThreadAndItsFailureComesBack()
+{
+    QWidget window;
+    JobBatch batch(window);
+    QThread* jobThread = nullptr;
+    batch.Run([&jobThread] { jobThread = QThread::currentThread(); });
+    QVERIFY(jobThread != nullptr);
+    QVERIFY(jobThread != QThread::currentThread());
+
+    try {
+        batch.Run([] { throw FileError(FileErrorCause::DiskFull, ENOSPC, "/out.VLX"); });
+        QFAIL("the failure was lost");
+    } catch (const FileError& error) {
+        QCOMPARE(error.cause(), FileErrorCause::DiskFull);
+        QCOMPARE(error.path(), std::string("/out.VLX"));
+    }
+    // The batch goes on working after a failure.
+    bool ran = false;
+    batch.Run([&ran] { ran = true; });
+    QVERIFY(ran);
+}
+
+void JobBatchTest::waitCursorShowsDuringTheBatchExceptUnderItsMessages()
+{
+    QWidget window;
+    std::optional<Qt::CursorShape> underMessage;
+    MessageBoxes::SetHandler([&underMessage](const QString&, MessageIcon, MessageButtons) {
+        underMessage = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        return MessageAnswer::Ok;
+    });
+    {
+        JobBatch batch(window);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        batch.ShowMessage("message");
+        QCOMPARE(underMessage, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    MessageBoxes::SetHandler({});
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void JobBatchTest::progressIsRelayedClampedAndOnlyWhenItChanges()
+{
+    ProgressRelay relay;
+    QSignalSpy ranges(&relay, &ProgressRelay::rangeChanged);
+    QSignalSpy positions(&relay, &ProgressRelay::positionChanged);
+    relay.SetRange(1, 100);
+    for (std::int64_t position : { 1, 1, 2, 2, 150, 101, 1 }) {
+        relay.SetPosition(position);
+    }
+    QCOMPARE(ranges.size(), 1);
+    QCOMPARE(ranges.front(), (QVariantList { 1, 100 }));
+    QList<int> sent;
+    for (const QVariantList& signal : positions) {
+        sent << signal.front().toInt();
+    }
+    QCOMPARE(sent, (QList<int> { 1, 2, 100, 1 }));
+    // A new range starts afresh: the same position is sent again.
+    relay.SetRange(1, 100);
+    relay.SetPosition(1);
+    QCOMPARE(positions.size(), 5);
+}
+
+QTEST_MAIN(JobBatchTest)
+#include "JobBatchTest.moc"
