@@ -1,5 +1,6 @@
 #include "shell/AboutDialog.h"
 
+#include "Version.h"
 #include "shell/widgets/DialogTemplate.h"
 
 #include <QIcon>
@@ -15,7 +16,8 @@ AboutDialog::AboutDialog(const QIcon& icon, QWidget* parent)
     auto* picture = layout.Add(0, 11, 17, 18, 20, new QLabel);
     picture->setPixmap(icon.pixmap(32, 32));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* version = layout.Add(0, 40, 10, 119, 8, new QLabel(QStringLiteral("Vellora Version 2.50")));
+    auto* version = layout.Add(
+        0, 40, 10, 119, 8, new QLabel(QStringLiteral("Vellora Version ") + QString::fromUtf8(AboutVersion)));
     version->setTextFormat(Qt::PlainText);
     auto* ok = layout.Add(1, 178, 7, 32, 14, new QPushButton(QStringLiteral("OK")));
     ok->setDefault(true);
