@@ -11,10 +11,8 @@
 namespace vellora {
 namespace {
 
-using BlockOperation = void (*)(RandomStream&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
-
 // One block after another from one stream, as a file job runs them.
-void RunBlocks(benchmark::State& state, BlockOperation operation)
+template <typename BlockOperation> void RunBlocks(benchmark::State& state, BlockOperation operation)
 {
     const auto size = static_cast<std::size_t>(state.range(0));
     std::vector<std::uint8_t> input(size, 0x5A);
@@ -39,12 +37,18 @@ void BM_ScrambleBlock(benchmark::State& state)
     RunBlocks(state, ScrambleBlock);
 }
 
-// The engine for any processor, which the fastest one replaces where it runs.
-void BM_PortableScrambleBlock(benchmark::State& state)
+// Each engine on its own; the fastest that runs here is the one BM_ScrambleBlock takes. An engine
+// that this processor lacks reports so instead of a figure.
+void BM_EngineScrambleBlock(benchmark::State& state, SlotEngine engine)
 {
-    RunBlocks(state, [](RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
-        ScrambleBlockWith(SlotEngine::Portable, stream, input, output);
-    });
+    if (!EngineRuns(engine, static_cast<std::size_t>(state.range(0)))) {
+        state.SkipWithError("this processor does not run the engine");
+        return;
+    }
+    RunBlocks(
+        state, [engine](RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+            ScrambleBlockWith(engine, stream, input, output);
+        });
 }
 
 void BM_ReferenceUnscrambleBlock(benchmark::State& state)
@@ -59,7 +63,9 @@ void BM_UnscrambleBlock(benchmark::State& state)
 
 BENCHMARK(BM_ReferenceScrambleBlock)->Arg(4096)->Arg(4000)->Arg(32768);
 BENCHMARK(BM_ScrambleBlock)->Arg(4096)->Arg(4000)->Arg(32768)->Arg(64);
-BENCHMARK(BM_PortableScrambleBlock)->Arg(4096)->Arg(32768);
+BENCHMARK_CAPTURE(BM_EngineScrambleBlock, Portable, SlotEngine::Portable)->Arg(4096)->Arg(32768);
+BENCHMARK_CAPTURE(BM_EngineScrambleBlock, Avx2, SlotEngine::Avx2)->Arg(4096)->Arg(32768);
+BENCHMARK_CAPTURE(BM_EngineScrambleBlock, Avx512, SlotEngine::Avx512)->Arg(4096);
 BENCHMARK(BM_ReferenceUnscrambleBlock)->Arg(4096);
 BENCHMARK(BM_UnscrambleBlock)->Arg(4096);
 

@@ -2,6 +2,7 @@
 
 #if defined(__x86_64__)
 
+#include "cipher/BatchTakes.h"
 #include "cipher/SlotDivisor.h"
 #include "cipher/StepMap.h"
 
@@ -211,22 +212,6 @@ private:
     __m512i view[ViewRegisters];
 };
 
-// Hides a value from the optimiser, which would otherwise run the dense loop through the stack:
-// it would read the slots back out of the vector registers one by one and gather the bits in
-// memory, both far slower than plain loads and register operations.
-template <typename Value> void Opaque(Value& value)
-{
-    asm("" : "+r"(value));
-}
-
-// Marks the slot taken; 1 if it was free.
-std::uint8_t TakeByte(std::array<std::uint8_t, Avx512MaxBlockSize>& freeBytes, std::uint16_t slot)
-{
-    const std::uint8_t wasFree = freeBytes[slot];
-    freeBytes[slot] = 0;
-    return wasFree;
-}
-
 // Writes the picks of the lanes in `lanes` from `end` on, in lane order, and returns how many
 // they are; the 32 picks from `end` on may all be written.
 WITH_AVX512 std::size_t AppendPicks(const BatchPicks& picks, std::uint32_t lanes, SlotPick* end)
@@ -272,22 +257,8 @@ WITH_AVX512 void FindSlotsAvx512(RandomStream& stream, std::span<SlotPick> picks
     std::size_t count = 0;
     while (n - count > sparse) {
         batch.StorePicks(slotsOf.Of(batch.Highs()), batchPicks);
-        // Each draw marks its slot taken as it is looked at, so that a later draw of the batch on
-        // the same slot finds it taken; which draws found theirs free is gathered as bits, in two
-        // sets to halve the chain of ORs.
-        const SlotPick* picksInMemory = batchPicks.data();
-        Opaque(picksInMemory);
-        std::uint32_t even = 0;
-        std::uint32_t odd = 0;
-#pragma GCC unroll 16
-        for (std::size_t t = 0; t < BatchDraws; t += 2) {
-            even |= std::uint32_t { TakeByte(freeBytes, SlotOf(picksInMemory[t])) } << t;
-            Opaque(even);
-            odd |= std::uint32_t { TakeByte(freeBytes, SlotOf(picksInMemory[t + 1])) } << (t + 1);
-            Opaque(odd);
-        }
         // The batch cannot find the last slot, so the 32 picks written from found + count fit.
-        count += AppendPicks(batchPicks, even | odd, found + count);
+        count += AppendPicks(batchPicks, TakeBatch(freeBytes, batchPicks.data()), found + count);
         batch.Advance();
     }
 

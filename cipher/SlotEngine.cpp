@@ -1,5 +1,6 @@
 #include "cipher/SlotEngine.h"
 
+#include "cipher/Avx2SlotFinder.h"
 #include "cipher/Avx512SlotFinder.h"
 #include "cipher/PortableSlotFinder.h"
 
@@ -12,6 +13,8 @@ bool EngineRuns(SlotEngine engine, std::size_t blockSize)
     switch (engine) {
     case SlotEngine::Portable:
         return true;
+    case SlotEngine::Avx2:
+        return ProcessorRunsAvx2();
     case SlotEngine::Avx512:
         return blockSize <= Avx512MaxBlockSize && ProcessorRunsAvx512();
     }
@@ -20,16 +23,27 @@ bool EngineRuns(SlotEngine engine, std::size_t blockSize)
 
 SlotEngine FastestEngine(std::size_t blockSize)
 {
-    return EngineRuns(SlotEngine::Avx512, blockSize) ? SlotEngine::Avx512 : SlotEngine::Portable;
+    for (SlotEngine engine : { SlotEngine::Avx512, SlotEngine::Avx2 }) {
+        if (EngineRuns(engine, blockSize)) {
+            return engine;
+        }
+    }
+    return SlotEngine::Portable;
 }
 
 void FindSlots(SlotEngine engine, RandomStream& stream, std::span<SlotPick> picks)
 {
     assert(EngineRuns(engine, picks.size()));
 #if defined(__x86_64__)
-    if (engine == SlotEngine::Avx512) {
+    switch (engine) {
+    case SlotEngine::Avx512:
         FindSlotsAvx512(stream, picks);
         return;
+    case SlotEngine::Avx2:
+        FindSlotsAvx2(stream, picks);
+        return;
+    case SlotEngine::Portable:
+        break;
     }
 #endif
     FindSlotsPortable(stream, picks);

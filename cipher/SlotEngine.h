@@ -25,6 +25,7 @@ constexpr std::uint8_t MaskOf(SlotPick pick)
 // finds the same slots; they differ only in the processor instructions they need.
 enum class SlotEngine {
     Portable, // any processor
+    Avx2, // x86-64 with AVX2
     Avx512, // x86-64 with AVX-512BW, blocks of up to Avx512MaxBlockSize bytes
 };
 

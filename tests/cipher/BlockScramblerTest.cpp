@@ -1,5 +1,6 @@
 #include "cipher/BlockScrambler.h"
 
+#include "cipher/Avx2SlotFinder.h"
 #include "cipher/Avx512SlotFinder.h"
 
 #include "tests/cipher/ReferenceScrambler.h"
@@ -64,7 +65,15 @@ void ExpectSameAsReference(SlotEngine engine, const Bytes& plain, std::uint32_t 
 
 std::string EngineName(SlotEngine engine)
 {
-    return engine == SlotEngine::Portable ? "Portable" : "Avx512";
+    switch (engine) {
+    case SlotEngine::Portable:
+        return "Portable";
+    case SlotEngine::Avx2:
+        return "Avx2";
+    case SlotEngine::Avx512:
+        return "Avx512";
+    }
+    return "Unknown";
 }
 
 // Each engine on its own, whichever the processor would choose.
@@ -135,13 +144,18 @@ TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopForEverySizeItRuns)
 
 // Blocks from many more stream states: the states decide how many draws each phase of an engine
 // takes, how many draws of one batch share a slot, and where the last slot is found. The file
-// format's size most of all, and sizes where the phases' bounds fall differently.
+// format's size most of all, and sizes where the phases' bounds fall differently: a batch of 32
+// draws against n / 32 free slots, and the largest blocks, whose slots need all 15 bits of a draw.
 TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopFromManyStates)
 {
     const std::pair<std::size_t, std::uint32_t> sizesAndStates[] { { 4096, 2000 }, { 4095, 300 }, { 2048, 300 },
-        { 1057, 300 }, { 1024, 300 }, { 100, 300 }, { 33, 300 }, { 32, 300 } };
+        { 1057, 300 }, { 1056, 300 }, { 1024, 300 }, { 100, 300 }, { 65, 300 }, { 64, 300 }, { 33, 300 }, { 32, 300 },
+        { 31, 300 }, { MaxBlockSize, 20 }, { MaxBlockSize - 1, 20 }, { 16385, 20 }, { 4097, 50 } };
     std::uint32_t index = 5000;
     for (const auto& [n, states] : sizesAndStates) {
+        if (!EngineRuns(GetParam(), n)) {
+            continue;
+        }
         for (std::uint32_t state = 0; state < states; ++state, ++index) {
             ExpectSameAsReference(GetParam(), SampleBlock(n, index), StateFor(index));
             if (HasFatalFailure()) {
@@ -185,13 +199,16 @@ TEST_P(BlockScramblerEngine, ConsecutiveBlocksContinueTheStream)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BlockScramblerEngine, testing::Values(SlotEngine::Portable, SlotEngine::Avx512),
+INSTANTIATE_TEST_SUITE_P(Engines, BlockScramblerEngine,
+    testing::Values(SlotEngine::Portable, SlotEngine::Avx2, SlotEngine::Avx512),
     [](const testing::TestParamInfo<SlotEngine>& engine) { return EngineName(engine.param); });
 
-TEST(BlockScrambler, LargeBlocksTakeThePortableEngineAndMatchTheRejectionLoop)
+// AVX-512 where it runs the block, else AVX2, else the portable engine.
+TEST(BlockScrambler, LargeBlocksTakeTheFastestEngineThatRunsThemAndMatchTheRejectionLoop)
 {
-    EXPECT_EQ(FastestEngine(Avx512MaxBlockSize + 1), SlotEngine::Portable);
-    EXPECT_EQ(FastestEngine(Avx512MaxBlockSize), ProcessorRunsAvx512() ? SlotEngine::Avx512 : SlotEngine::Portable);
+    const SlotEngine withoutAvx512 = ProcessorRunsAvx2() ? SlotEngine::Avx2 : SlotEngine::Portable;
+    EXPECT_EQ(FastestEngine(Avx512MaxBlockSize + 1), withoutAvx512);
+    EXPECT_EQ(FastestEngine(Avx512MaxBlockSize), ProcessorRunsAvx512() ? SlotEngine::Avx512 : withoutAvx512);
     for (std::size_t n : { std::size_t { 4097 }, std::size_t { 8191 }, std::size_t { 20000 }, MaxBlockSize - 1 }) {
         ExpectSameAsReference(FastestEngine(n), SampleBlock(n, 3), StateFor(static_cast<std::uint32_t>(n)));
     }

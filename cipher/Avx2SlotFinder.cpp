@@ -1,0 +1,241 @@
+#include "cipher/Avx2SlotFinder.h"
+
+#if defined(__x86_64__)
+
+#include "cipher/BatchTakes.h"
+#include "cipher/BlockScrambler.h"
+#include "cipher/SlotDivisor.h"
+#include "cipher/StepMap.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+
+#include <immintrin.h>
+
+// Each function that uses the instructions says so; the rest of the program stays on the baseline.
+#define WITH_AVX2 [[gnu::target("avx2")]]
+
+namespace vellora {
+namespace {
+
+// A batch is 32 draws: the 32-bit generator states of 8 consecutive draws in each of 4 registers.
+constexpr std::size_t RegisterDraws = 8;
+constexpr std::size_t BatchRegisters = 4;
+constexpr std::size_t BatchDraws = RegisterDraws * BatchRegisters;
+using BatchPicks = std::array<SlotPick, BatchDraws>;
+using BatchStates = std::array<std::uint32_t, BatchDraws>;
+using FreeBytes = std::array<std::uint8_t, MaxBlockSize>;
+
+// The branch-free takes stop, as in the portable engine, once at most this share of the slots is
+// free and most draws miss.
+constexpr std::size_t SparseShare = 32;
+
+// For each set of a register's lanes, their indices in order followed by the rest: one permute
+// then moves the picks of the lanes in the set to the front.
+using LaneOrder = std::array<std::uint8_t, RegisterDraws>;
+constexpr std::array<LaneOrder, 1 << RegisterDraws> LaneOrders()
+{
+    std::array<LaneOrder, 1 << RegisterDraws> orders {};
+    for (std::size_t set = 0; set < orders.size(); ++set) {
+        std::size_t next = 0;
+        for (std::size_t lane = 0; lane < RegisterDraws; ++lane) {
+            if ((set >> lane & 1) != 0) {
+                orders[set][next++] = static_cast<std::uint8_t>(lane);
+            }
+        }
+        for (std::size_t lane = 0; lane < RegisterDraws; ++lane) {
+            if ((set >> lane & 1) == 0) {
+                orders[set][next++] = static_cast<std::uint8_t>(lane);
+            }
+        }
+    }
+    return orders;
+}
+
+alignas(64) constexpr auto PackedLanes = LaneOrders();
+
+WITH_AVX2 __m256i Broadcast16(std::uint32_t word)
+{
+    return _mm256_set1_epi16(static_cast<short>(word));
+}
+
+WITH_AVX2 __m256i Broadcast32(std::uint32_t word)
+{
+    return _mm256_set1_epi32(static_cast<int>(word));
+}
+
+// The picks of 8 draws from their states, by the rule of SlotDivisor: the draw stays in the high
+// half of each 32-bit lane, and draw mod n replaces the low half.
+class PickMaker {
+public:
+    WITH_AVX2 explicit PickMaker(const SlotDivisor& divisor)
+        : powerOfTwo(divisor.powerOfTwo)
+        , size(Broadcast16(divisor.size))
+        , mask(Broadcast32(static_cast<std::uint32_t>(divisor.size - 1)))
+        , multiplier(Broadcast16(divisor.multiplier))
+        , shift(_mm_cvtsi32_si128(divisor.shift))
+    {
+    }
+
+    WITH_AVX2 __m256i Of(__m256i states) const
+    {
+        // Each draw in the low half of its lane, the high half zero: the 16-bit products of the
+        // high halves stay zero.
+        const __m256i highs = _mm256_srli_epi32(states, 16);
+        __m256i slots;
+        if (powerOfTwo) {
+            slots = _mm256_and_si256(highs, mask);
+        } else {
+            const __m256i draws = _mm256_and_si256(highs, Broadcast32(0x7FFF));
+            const __m256i quotients = _mm256_srl_epi16(_mm256_mulhi_epu16(draws, multiplier), shift);
+            slots = _mm256_sub_epi16(draws, _mm256_mullo_epi16(quotients, size));
+        }
+        return _mm256_blend_epi16(states, slots, 0x55);
+    }
+
+private:
+    bool powerOfTwo;
+    __m256i size;
+    __m256i mask;
+    __m256i multiplier;
+    __m128i shift;
+};
+
+// The generator states of a batch's draws, each lane taking 32 steps at once.
+class DrawBatch {
+public:
+    WITH_AVX2 explicit DrawBatch(std::uint32_t state)
+    {
+        alignas(32) BatchStates states;
+        StepMap step;
+        for (std::size_t t = 0; t < BatchDraws; ++t) {
+            step = StepMap::Of(1).After(step);
+            states[t] = step.Apply(state);
+        }
+        for (std::size_t r = 0; r < BatchRegisters; ++r) {
+            lanes[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(states.data() + RegisterDraws * r));
+        }
+    }
+
+    WITH_AVX2 void Advance()
+    {
+        constexpr StepMap batchStep = StepMap::Of(BatchDraws);
+        const __m256i multiplier = Broadcast32(batchStep.multiplier);
+        const __m256i increment = Broadcast32(batchStep.increment);
+        for (__m256i& states : lanes) {
+            states = _mm256_add_epi32(_mm256_mullo_epi32(states, multiplier), increment);
+        }
+    }
+
+    WITH_AVX2 void StorePicks(const PickMaker& picksOf, BatchPicks& picks) const
+    {
+        for (std::size_t r = 0; r < BatchRegisters; ++r) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(picks.data() + RegisterDraws * r), picksOf.Of(lanes[r]));
+        }
+    }
+
+    WITH_AVX2 void StoreStates(BatchStates& states) const
+    {
+        for (std::size_t r = 0; r < BatchRegisters; ++r) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(states.data() + RegisterDraws * r), lanes[r]);
+        }
+    }
+
+private:
+    __m256i lanes[BatchRegisters];
+};
+
+// Writes the picks of the draws in `draws` (bit t for draw t of the batch) from `end` on, in draw
+// order, and returns how many they are; the 32 picks from `end` on may all be written.
+WITH_AVX2 std::size_t AppendPicks(const BatchPicks& picks, std::uint32_t draws, SlotPick* end)
+{
+    std::size_t written = 0;
+    for (std::size_t r = 0; r < BatchRegisters; ++r) {
+        const std::uint32_t set = draws >> (RegisterDraws * r) & 0xFF;
+        const __m256i order
+            = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(PackedLanes[set].data())));
+        const __m256i registerPicks
+            = _mm256_load_si256(reinterpret_cast<const __m256i*>(picks.data() + RegisterDraws * r));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(end + written), _mm256_permutevar8x32_epi32(registerPicks, order));
+        written += static_cast<std::size_t>(std::popcount(set));
+    }
+    return written;
+}
+
+} // namespace
+
+bool ProcessorRunsAvx2()
+{
+    static const bool runs = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return runs;
+}
+
+// While many slots are free, every draw is taken without a branch, in batches that stop short of
+// the last slot, and the picks of those that found a free slot are moved together by permutes.
+// Then, with few free, a batch is only taken, in order, when one of its draws falls on a free
+// slot: a draw can still find its slot taken by an earlier one of the same batch.
+WITH_AVX2 void FindSlotsAvx2(RandomStream& stream, std::span<SlotPick> picks)
+{
+    const std::size_t n = picks.size();
+    assert(n >= 1 && n <= MaxBlockSize);
+    SlotPick* found = picks.data();
+    DrawBatch batch(stream.State());
+    const PickMaker picksOf { SlotDivisor(static_cast<std::uint32_t>(n)) };
+
+    FreeBytes freeBytes;
+    std::fill_n(freeBytes.begin(), n, std::uint8_t { 1 });
+    alignas(32) BatchPicks batchPicks;
+    const std::size_t sparse = std::max(n / SparseShare, BatchDraws);
+    std::size_t count = 0;
+    while (n - count > sparse) {
+        batch.StorePicks(picksOf, batchPicks);
+        // The batch cannot find the last slot, so the 32 picks written from found + count fit.
+        count += AppendPicks(batchPicks, TakeBatch(freeBytes, batchPicks.data()), found + count);
+        batch.Advance();
+    }
+
+    alignas(32) BatchStates states;
+    for (;;) {
+        batch.StorePicks(picksOf, batchPicks);
+        const SlotPick* picksInMemory = batchPicks.data();
+        Opaque(picksInMemory);
+        std::uint8_t anyFree = 0;
+#pragma GCC unroll 32
+        for (std::size_t t = 0; t < BatchDraws; ++t) {
+            anyFree |= freeBytes[SlotOf(picksInMemory[t])];
+        }
+        if (anyFree != 0) {
+            batch.StoreStates(states);
+            for (std::size_t t = 0; t < BatchDraws; ++t) {
+                found[count] = batchPicks[t];
+                count += TakeByte(freeBytes, SlotOf(batchPicks[t]));
+                if (count == n) {
+                    stream.Seed(states[t]);
+                    return;
+                }
+            }
+        }
+        batch.Advance();
+    }
+}
+
+} // namespace vellora
+
+#else
+
+namespace vellora {
+
+bool ProcessorRunsAvx2()
+{
+    return false;
+}
+
+} // namespace vellora
+
+#endif
