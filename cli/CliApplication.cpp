@@ -37,7 +37,7 @@ struct BatchSettings {
     {
         settings.password.reserve(password.View().size());
         settings.password.assign(password.View());
-        settings.deleteSource = deleteSource ? 1 : 0;
+        settings.deleteSource = deleteSource;
     }
     BatchSettings(const BatchSettings&) = delete;
     BatchSettings& operator=(const BatchSettings&) = delete;

@@ -64,7 +64,7 @@ public:
         output.Commit(source.Status());
         source.Close();
         JobResult result { JobOutcome::Completed, outputPath, false };
-        if (settings.deleteSource == 1) {
+        if (settings.deleteSource) {
             result.sourceRemains = !ShredFile(sourcePath);
         }
         progress.SetPosition(1);

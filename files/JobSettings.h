@@ -7,7 +7,7 @@ namespace vellora {
 // The answers of the last confirmed file password dialog.
 struct JobSettings {
     std::string password; // code page 932 bytes, may be empty
-    int deleteSource = 0; // 1: shred each source after its job
+    bool deleteSource = false; // shred each source after its job
 
     // Overwrites the password's bytes before releasing them.
     void WipePassword();

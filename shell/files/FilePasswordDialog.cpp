@@ -56,7 +56,7 @@ void FilePasswordDialog::accept()
             passwordEdit->setFocus();
             return;
         }
-        deleteSource = deleteSourceBox->isChecked() ? 1 : 0;
+        deleteSource = deleteSourceBox->isChecked();
         QDialog::accept();
     });
 }

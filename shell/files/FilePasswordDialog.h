@@ -23,9 +23,9 @@ public:
     // Lists every path of the selection, head to tail.
     void SetPaths(const SelectionList& selection);
 
-    // After OK: the password as code page 932 bytes, and 1 when the sources are to be shredded.
+    // After OK: the password as code page 932 bytes, and whether the sources are to be shredded.
     const std::string& Password() const { return password; }
-    int DeleteSource() const { return deleteSource; }
+    bool DeleteSource() const { return deleteSource; }
 
     // Ends with OK unless code page 932 cannot represent the password, which it then says.
     void accept() override;
@@ -43,7 +43,7 @@ protected:
 
 private:
     std::string password;
-    int deleteSource = 0;
+    bool deleteSource = false;
 };
 
 } // namespace vellora

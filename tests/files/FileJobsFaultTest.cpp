@@ -90,7 +90,8 @@ TEST_P(WriteFaultTest, FailedWriteLeavesSourceAndExistingOutputAsTheyWere)
         FileError error = [&] {
             const test::ScopedWriteCall failing = FailingWrites();
             return ErrorOf([&] {
-                direction.encrypting ? Encrypt(direction.source, Password, 1) : Decrypt(direction.source, Password, 1);
+                direction.encrypting ? Encrypt(direction.source, Password, true)
+                                     : Decrypt(direction.source, Password, true);
             });
         }();
         EXPECT_EQ(error.cause(), GetParam().cause);
@@ -164,7 +165,7 @@ TEST_P(StreamFaultTest, JobStopsWithTheFirstFaultInFileOrderAndLeavesEverythingA
             errno = fault.errorCode;
             return -1;
         });
-        return ErrorOf([&] { Encrypt(plain, Password, 1); });
+        return ErrorOf([&] { Encrypt(plain, Password, true); });
     }();
 
     EXPECT_EQ(error.cause(), fault.cause);
@@ -227,7 +228,7 @@ TEST_F(JobFaultTest, CancellingFromTheProgressBarStopsTheJobAtOnceAndLeavesEvery
             writesAfterwards += cancelling.cancelled ? 1 : 0;
             return write(descriptor, data, count);
         });
-        EXPECT_THROW(EncryptFile(plain, JobSettings { Password, 1 }, cancelling, test::SecondZero), Cancelled);
+        EXPECT_THROW(EncryptFile(plain, JobSettings { Password, true }, cancelling, test::SecondZero), Cancelled);
     }
     EXPECT_EQ(cancelling.positions, 300);
     // The write at hand may go on; no other begins.
@@ -249,7 +250,7 @@ TEST_F(JobFaultTest, FileSizeLimitIsDiskFullAndLeavesEverythingAsItWas)
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit { 20000, 20000 };
         setrlimit(RLIMIT_FSIZE, &limit);
-        return Outcome([&] { return Encrypt(plain, Password, 1); });
+        return Outcome([&] { return Encrypt(plain, Password, true); });
     });
     ASSERT_TRUE(result.exitedNormally);
     EXPECT_EQ(result.output, ErrorText(FileErrorCause::DiskFull, plain + ".VLX"));
@@ -267,7 +268,7 @@ TEST_F(JobFaultTest, ReadOnlyFolderRefusesTheOutput)
     ASSERT_EQ(chmod((folder / "ro").c_str(), 0555), 0);
 
     const test::ChildResult result
-        = test::RunUnprivileged([&] { return Outcome([&] { return Encrypt(plain, Password, 1); }); });
+        = test::RunUnprivileged([&] { return Outcome([&] { return Encrypt(plain, Password, true); }); });
     ASSERT_TRUE(result.exitedNormally);
     EXPECT_EQ(result.output, ErrorText(FileErrorCause::AccessDenied, plain + ".VLX"));
     EXPECT_EQ(test::ReadBytes(plain), content);
@@ -288,7 +289,7 @@ TEST_F(JobFaultTest, SourceThatCannotBeRemovedIsReportedAsRemaining)
     ASSERT_EQ(chmod(plain.c_str(), 0666), 0);
 
     const test::ChildResult result
-        = test::RunUnprivileged([&] { return Outcome([&] { return Encrypt(plain, Password, 1); }); });
+        = test::RunUnprivileged([&] { return Outcome([&] { return Encrypt(plain, Password, true); }); });
     ASSERT_TRUE(result.exitedNormally);
     EXPECT_EQ(result.output, "completed, source remains");
     EXPECT_EQ(test::ReadBytes(plain), Bytes(content.size(), 0xFE));
@@ -317,7 +318,7 @@ TEST_F(JobFaultTest, SourceIsShreddedOnlyOnceTheOutputIsInPlace)
             }
             return write(descriptor, data, count);
         });
-        result = Encrypt(plain, Password, 1);
+        result = Encrypt(plain, Password, true);
     }
     EXPECT_EQ(namesAtFirstShredWrite, (std::vector<std::string> { "s", "s.VLX" }));
     EXPECT_EQ(outputSizeThen, 9006);

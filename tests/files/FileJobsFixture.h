@@ -43,11 +43,11 @@ inline const std::string Password = "\x83\x70\x83\x58";
 
 class JobFixture : public ::testing::Test {
 protected:
-    JobResult Encrypt(const std::string& path, const std::string& password = Password, int deleteSource = 0)
+    JobResult Encrypt(const std::string& path, const std::string& password = Password, bool deleteSource = false)
     {
         return EncryptFile(path, JobSettings { password, deleteSource }, sink, SecondZero);
     }
-    JobResult Decrypt(const std::string& path, const std::string& password = Password, int deleteSource = 0)
+    JobResult Decrypt(const std::string& path, const std::string& password = Password, bool deleteSource = false)
     {
         return DecryptFile(path, JobSettings { password, deleteSource }, sink);
     }

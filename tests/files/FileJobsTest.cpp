@@ -188,14 +188,14 @@ TEST_F(FileJobsTest, StepOfASourceBeyondFourGibibytesIsTakenFromItsWholeLength)
     expected.push_back(1);
 
     ShrinkingSink encryptSink(plain, Body);
-    EncryptFile(plain, JobSettings { Password, 0 }, encryptSink, test::SecondZero);
+    EncryptFile(plain, JobSettings { Password, false }, encryptSink, test::SecondZero);
     EXPECT_EQ(encryptSink.events, RangeThen(expected));
 
     const std::string encrypted = plain + ".VLX";
     ASSERT_EQ(unlink(plain.c_str()), 0);
     ASSERT_EQ(truncate(encrypted.c_str(), Beyond32Bits + Body + 6), 0);
     ShrinkingSink decryptSink(encrypted, Body + 6);
-    DecryptFile(encrypted, JobSettings { Password, 0 }, decryptSink);
+    DecryptFile(encrypted, JobSettings { Password, false }, decryptSink);
     EXPECT_EQ(decryptSink.events, RangeThen(expected));
     EXPECT_EQ(test::ReadBytes(plain), content);
 }
@@ -220,7 +220,7 @@ TEST_F(FileJobsTest, WrongPasswordWritesNothingAndKeepsTheSource)
     const Bytes encrypted = test::ReadBytes(plain + ".VLX");
     sink.events.clear();
 
-    const JobResult result = Decrypt(plain + ".VLX", "wrong", 1);
+    const JobResult result = Decrypt(plain + ".VLX", "wrong", true);
     EXPECT_EQ(result.outcome, JobOutcome::WrongPassword);
     EXPECT_EQ(sink.events, RangeThen({}));
     EXPECT_EQ(test::ReadBytes(plain + ".VLX"), encrypted);
@@ -362,7 +362,7 @@ TEST_F(FileJobsTest, HeldFilesAreSharingViolations)
     test::WriteBytes(plain, content);
     int holder = open(plain.c_str(), O_RDONLY);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    const FileError heldSource = ErrorOf([&] { Encrypt(plain, Password, 1); });
+    const FileError heldSource = ErrorOf([&] { Encrypt(plain, Password, true); });
     EXPECT_EQ(heldSource.cause(), FileErrorCause::SharingViolation);
     EXPECT_EQ(heldSource.path(), plain);
     EXPECT_EQ(folder.Names(), (std::vector<std::string> { "held" }));
@@ -372,7 +372,7 @@ TEST_F(FileJobsTest, HeldFilesAreSharingViolations)
     test::WriteBytes(plain + ".VLX", old);
     holder = open((plain + ".VLX").c_str(), O_RDONLY);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    const FileError heldOutput = ErrorOf([&] { Encrypt(plain, Password, 1); });
+    const FileError heldOutput = ErrorOf([&] { Encrypt(plain, Password, true); });
     EXPECT_EQ(heldOutput.cause(), FileErrorCause::SharingViolation);
     EXPECT_EQ(heldOutput.path(), plain + ".VLX");
     EXPECT_EQ(test::ReadBytes(plain + ".VLX"), old);
