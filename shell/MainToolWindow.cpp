@@ -5,6 +5,7 @@
 #include "shell/HelpViewer.h"
 #include "shell/PictureButton.h"
 #include "shell/files/DropZones.h"
+#include "shell/widgets/ButtonRow.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
 
@@ -23,19 +24,6 @@ namespace vellora {
 namespace {
 
 constexpr int AboutCommandId = 16;
-
-// The row's buttons stand in the template's 21-unit columns, one every 37 pixels from x 5: each
-// 36-pixel picture keeps a one-pixel gap, and the drop zones lie exactly over FileLock,
-// FileUnlock and Delete.
-constexpr int RowLeft = 5;
-constexpr int RowPitch = 37;
-constexpr int TemplateColumnStart = 2;
-constexpr int TemplateColumnWidth = 21;
-
-int ButtonLeft(int templateX)
-{
-    return RowLeft + RowPitch * ((templateX - TemplateColumnStart) / TemplateColumnWidth);
-}
 
 std::vector<std::string> LocalFiles(const QMimeData& data)
 {
@@ -81,17 +69,20 @@ MainToolWindow::MainToolWindow(QString versionEntry)
     qApp->installEventFilter(this);
 
     DialogTemplate layout(*this, QStringLiteral("Vellora"), 153, 37);
-    AddButton(layout, 1006, "CRIPLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化", 2, &MainToolWindow::OnCripLock);
-    AddButton(layout, 1007, "CRIPUNLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化", 23, &MainToolWindow::OnCripUnlock);
-    AddButton(layout, 1008, "FILEUNLOCK", "暗号ファイルの復号化", 65, &MainToolWindow::OnFileUnlock);
-    AddButton(layout, 1009, "FILELOCK", "ファイルの暗号化", 44, &MainToolWindow::OnFileLock);
-    AddButton(layout, 1010, "FILEOPEN", "ファイルを選択", 108, &MainToolWindow::OnFileOpen);
+    AddButton(
+        layout, 1006, "CRIPLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化", ButtonRow::CripLockX, &MainToolWindow::OnCripLock);
+    AddButton(layout, 1007, "CRIPUNLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化", ButtonRow::CripUnlockX,
+        &MainToolWindow::OnCripUnlock);
+    AddButton(
+        layout, 1008, "FILEUNLOCK", "暗号ファイルの復号化", ButtonRow::FileUnlockX, &MainToolWindow::OnFileUnlock);
+    AddButton(layout, 1009, "FILELOCK", "ファイルの暗号化", ButtonRow::FileLockX, &MainToolWindow::OnFileLock);
+    AddButton(layout, 1010, "FILEOPEN", "ファイルを選択", ButtonRow::FileOpenX, &MainToolWindow::OnFileOpen);
     progressBar->setRange(1, 100);
     progressBar->setTextVisible(false);
     progressBar->setFocusPolicy(Qt::NoFocus);
     layout.Add(1011, 3, 27, 148, 7, progressBar);
-    AddButton(layout, 57670, "HELP", "Velloraのヘルプ", 129, &MainToolWindow::OnHelp);
-    AddButton(layout, 1012, "DELETE", "ファイルのシュレッダー", 87, &MainToolWindow::OnDelete);
+    AddButton(layout, 57670, "HELP", "Velloraのヘルプ", ButtonRow::HelpX, &MainToolWindow::OnHelp);
+    AddButton(layout, 1012, "DELETE", "ファイルのシュレッダー", ButtonRow::DeleteX, &MainToolWindow::OnDelete);
     findChild<PictureButton*>(DialogTemplate::ItemName(1006))->setFocus();
 
     connect(&progress, &ProgressRelay::rangeChanged, progressBar, &QProgressBar::setRange, Qt::QueuedConnection);
@@ -109,7 +100,7 @@ void MainToolWindow::AddButton(DialogTemplate& layout, int itemId, const char* p
     const QString picture = QStringLiteral(":/pictures/%1").arg(QLatin1String(pictureName));
     auto* button = layout.Add(itemId, x, 0, 21, 24,
         new PictureButton(QPixmap(picture + QStringLiteral("U.png")), QPixmap(picture + QStringLiteral("D.png"))));
-    button->move(ButtonLeft(x), 0);
+    button->move(ButtonRow::LeftOf(x), 0);
     button->setToolTip(QString::fromUtf8(toolTip));
     button->setAccessibleName(button->toolTip());
     connect(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/widgets/ButtonRow.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 
@@ -11,7 +13,7 @@ class PictureButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    static constexpr int Size = 36;
+    static constexpr int Size = ButtonRow::ButtonSize;
 
     PictureButton(QPixmap up, QPixmap down, QWidget* parent = nullptr);
 

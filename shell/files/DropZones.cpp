@@ -1,5 +1,7 @@
 #include "shell/files/DropZones.h"
 
+#include "shell/widgets/ButtonRow.h"
+
 #include <array>
 
 namespace vellora {
@@ -13,12 +15,19 @@ struct DropZone {
     DropCommand command;
 };
 
-// Over the third, fourth and fifth button of the window's row; the last zone reaches one pixel
-// past its button.
+// A zone covers its button and the gap to the next one, the whole height of the row.
+constexpr DropZone ZoneOver(int templateX, DropCommand command, int widening = 0)
+{
+    const int left = ButtonRow::LeftOf(templateX);
+    return { left, left + ButtonRow::Pitch - 1 + widening, 0, ButtonRow::ButtonSize - 1, command };
+}
+
+// Over FileLock, FileUnlock and Delete; the last zone reaches one pixel further, as the zones
+// always have.
 constexpr std::array<DropZone, 3> Zones { {
-    { 79, 115, 0, 35, DropCommand::FileLock },
-    { 116, 152, 0, 35, DropCommand::FileUnlock },
-    { 153, 190, 0, 35, DropCommand::Delete },
+    ZoneOver(ButtonRow::FileLockX, DropCommand::FileLock),
+    ZoneOver(ButtonRow::FileUnlockX, DropCommand::FileUnlock),
+    ZoneOver(ButtonRow::DeleteX, DropCommand::Delete, 1),
 } };
 
 } // namespace
