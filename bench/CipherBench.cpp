@@ -1,7 +1,7 @@
 #include "cipher/BlockScrambler.h"
 #include "cipher/KeyDerivation.h"
 
-#include "tests/cipher/ReferenceScrambler.h"
+#include "tests/support/ReferenceScrambler.h"
 
 #include <benchmark/benchmark.h>
 

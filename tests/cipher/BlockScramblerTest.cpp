@@ -3,7 +3,7 @@
 #include "cipher/Avx2SlotFinder.h"
 #include "cipher/Avx512SlotFinder.h"
 
-#include "tests/cipher/ReferenceScrambler.h"
+#include "tests/support/ReferenceScrambler.h"
 
 #include <gtest/gtest.h>
 

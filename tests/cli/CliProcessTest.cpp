@@ -1,7 +1,7 @@
-#include "CliProcess.h"
+#include "tests/support/CliProcess.h"
 
-#include "../files/FileTestSupport.h"
 #include "clipboard/HexText.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

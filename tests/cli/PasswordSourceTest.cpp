@@ -2,7 +2,7 @@
 #include "cli/CliFailure.h"
 #include "cli/LineReader.h"
 
-#include "../files/FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "files/FileError.h"
 
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

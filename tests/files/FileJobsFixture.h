@@ -3,7 +3,7 @@
 #include "files/FileError.h"
 #include "files/FileJobs.h"
 
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

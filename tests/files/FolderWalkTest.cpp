@@ -1,7 +1,7 @@
 #include "files/FolderWalk.h"
 #include "files/SelectionList.h"
 
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "files/FileError.h"
 
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

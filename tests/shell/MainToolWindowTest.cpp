@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "tests/support/WidgetTestSupport.h"
 
 #include "files/FileError.h"
 #include "shell/AboutDialog.h"

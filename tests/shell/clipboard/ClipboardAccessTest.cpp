@@ -1,5 +1,5 @@
-#include "ClipboardTestSupport.h"
-#include "WidgetTestSupport.h"
+#include "tests/support/ClipboardTestSupport.h"
+#include "tests/support/WidgetTestSupport.h"
 
 #include "cipher/CodePage932.h"
 #include "clipboard/ClipboardSeedSetting.h"

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "tests/support/WidgetTestSupport.h"
 
 #include "cipher/CodePage932.h"
 #include "files/CipherFileHeader.h"

@@ -1,4 +1,4 @@
-#include "FileTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "ClipboardTestSupport.h"
+#include "tests/support/ClipboardTestSupport.h"
 
 #include <QClipboard>
 #include <QDir>

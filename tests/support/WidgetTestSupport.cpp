@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "tests/support/WidgetTestSupport.h"
 
 #include "shell/widgets/DialogTemplate.h"
 

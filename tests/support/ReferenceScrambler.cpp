@@ -1,4 +1,4 @@
-#include "tests/cipher/ReferenceScrambler.h"
+#include "tests/support/ReferenceScrambler.h"
 
 #include "cipher/BlockScrambler.h"
 
