@@ -59,6 +59,7 @@ MainToolWindow::MainToolWindow(QString versionEntry)
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint)
     , progressBar(new QProgressBar)
+    , fileCommands(*this, selection, jobSettings, progress)
     , aboutEntry(std::move(versionEntry))
 {
     appIcon.addFile(QStringLiteral(":/icons/vellora.png"));
@@ -110,6 +111,26 @@ void MainToolWindow::AddButton(DialogTemplate& layout, int itemId, const char* p
 void MainToolWindow::Dispatch(const std::function<void()>& command)
 {
     CommandDispatch::Run(this, command);
+}
+
+void MainToolWindow::OnFileLock()
+{
+    fileCommands.EncryptSelection();
+}
+
+void MainToolWindow::OnFileUnlock()
+{
+    fileCommands.DecryptSelection();
+}
+
+void MainToolWindow::OnDelete()
+{
+    fileCommands.ShredSelection();
+}
+
+void MainToolWindow::OnFileOpen()
+{
+    fileCommands.ChooseFiles();
 }
 
 void MainToolWindow::OnHelp()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "files/FileJobs.h"
 #include "files/JobSettings.h"
 #include "files/SelectionList.h"
+#include "shell/files/FileCommands.h"
 #include "shell/files/ProgressRelay.h"
 
 #include <QDialog>
@@ -19,8 +19,6 @@ class QProgressBar;
 namespace vellora {
 
 class DialogTemplate;
-class FilePasswordDialog;
-class JobBatch;
 
 // The program's one window: seven picture buttons over a progress bar. It owns the state that the
 // file commands share and runs every command inside the failure report of CommandDispatch.
@@ -57,25 +55,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    using FileJob = JobResult (*)(const std::string&, const JobSettings&, ProgressSink&, const LocalSecondsSource&);
-    // One step of a batch on currentPath; returns whether the file was overwritten but remains.
-    using BatchStep = std::function<bool(JobBatch& batch)>;
-
     // The button's template x (dialog units) gives its place in the row.
     void AddButton(DialogTemplate& layout, int itemId, const char* pictureName, const char* toolTip, int x,
         void (MainToolWindow::*command)());
     void Dispatch(const std::function<void()>& command);
-    // Runs the file-open dialog when nothing is selected; false (after saying so) when still nothing is.
-    bool EnsureSelection();
-    void RunFileCommand(FilePasswordDialog& dialog, FileJob job, const QString& completion);
-    void RunBatch(const BatchStep& step, const QString& completion);
 
     QProgressBar* progressBar;
     ProgressRelay progress;
     QIcon appIcon;
-    std::string currentPath;
     SelectionList selection;
     JobSettings jobSettings;
+    FileCommands fileCommands;
     QString aboutEntry;
 };
 

@@ -1,6 +1,5 @@
-#include "shell/MainToolWindow.h"
+#include "shell/files/FileCommands.h"
 
-#include "files/FileJobs.h"
 #include "files/ShredFile.h"
 #include "shell/files/FileDecryptDialog.h"
 #include "shell/files/FileEncryptDialog.h"
@@ -49,9 +48,17 @@ QString RemainingMessage(const std::vector<std::string>& paths)
 
 } // namespace
 
-void MainToolWindow::OnFileOpen()
+FileCommands::FileCommands(QWidget& parent, SelectionList& selected, JobSettings& settings, ProgressSink& progressSink)
+    : window(parent)
+    , selection(selected)
+    , jobSettings(settings)
+    , progress(progressSink)
 {
-    const std::optional<QStringList> chosen = FileDialogs::GetOpenFileNames(this);
+}
+
+void FileCommands::ChooseFiles()
+{
+    const std::optional<QStringList> chosen = FileDialogs::GetOpenFileNames(&window);
     if (!chosen) {
         return;
     }
@@ -61,24 +68,24 @@ void MainToolWindow::OnFileOpen()
     }
 }
 
-void MainToolWindow::OnFileLock()
+void FileCommands::EncryptSelection()
 {
-    FileEncryptDialog dialog(this);
-    RunFileCommand(dialog, EncryptFile, QStringLiteral("暗号化処理が完了しました"));
+    FileEncryptDialog dialog(&window);
+    RunPasswordBatch(dialog, EncryptFile, QStringLiteral("暗号化処理が完了しました"));
 }
 
-void MainToolWindow::OnFileUnlock()
+void FileCommands::DecryptSelection()
 {
-    FileDecryptDialog dialog(this);
-    RunFileCommand(dialog, DecryptFile, QStringLiteral("復号化処理が完了しました"));
+    FileDecryptDialog dialog(&window);
+    RunPasswordBatch(dialog, DecryptFile, QStringLiteral("復号化処理が完了しました"));
 }
 
-void MainToolWindow::OnDelete()
+void FileCommands::ShredSelection()
 {
     if (!EnsureSelection()) {
         return;
     }
-    if (MessageBoxes::Show(this, QStringLiteral("選択したファイルの削除を行いますか？(undelete不可)"),
+    if (MessageBoxes::Show(&window, QStringLiteral("選択したファイルの削除を行いますか？(undelete不可)"),
             MessageIcon::Warning, MessageButtons::YesNo)
         != MessageAnswer::Yes) {
         return;
@@ -92,19 +99,19 @@ void MainToolWindow::OnDelete()
         QStringLiteral("シュレッダー処理が完了しました"));
 }
 
-bool MainToolWindow::EnsureSelection()
+bool FileCommands::EnsureSelection()
 {
     if (selection.IsEmpty()) {
-        OnFileOpen();
+        ChooseFiles();
     }
     if (selection.IsEmpty()) {
-        MessageBoxes::Show(this, QStringLiteral("ファイルが選択されていません"));
+        MessageBoxes::Show(&window, QStringLiteral("ファイルが選択されていません"));
         return false;
     }
     return true;
 }
 
-void MainToolWindow::RunFileCommand(FilePasswordDialog& dialog, FileJob job, const QString& completion)
+void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, FileJob job, const QString& completion)
 {
     if (!EnsureSelection()) {
         return;
@@ -128,11 +135,11 @@ void MainToolWindow::RunFileCommand(FilePasswordDialog& dialog, FileJob job, con
         completion);
 }
 
-void MainToolWindow::RunBatch(const BatchStep& step, const QString& completion)
+void FileCommands::RunBatch(const BatchStep& step, const QString& completion)
 {
     std::vector<std::string> remaining;
     {
-        JobBatch batch(*this);
+        JobBatch batch(window);
         for (const std::string& path : selection) {
             currentPath = path;
             if (step(batch)) {
@@ -141,9 +148,9 @@ void MainToolWindow::RunBatch(const BatchStep& step, const QString& completion)
         }
     }
     selection.Clear();
-    MessageBoxes::Show(this, completion);
+    MessageBoxes::Show(&window, completion);
     if (!remaining.empty()) {
-        MessageBoxes::Show(this, RemainingMessage(remaining));
+        MessageBoxes::Show(&window, RemainingMessage(remaining));
     }
 }
 
