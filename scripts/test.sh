@@ -1,7 +1,27 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test twice: in the plain build and under ASan with UBSan.
+# Sets everything up, checks the layout of the C++ sources, checks that the programs alone
+# configure without the test frameworks, then runs every test twice: in the plain build and
+# under ASan with UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh default asan
+
+# clang-format names each file it would change on a line of its own; the file names are what the
+# reader needs, so those are listed (and its whole output when it failed for another reason).
+check_formatting() {
+    local report
+    if report=$(git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror 2>&1); then
+        return 0
+    fi
+    local files
+    files=$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
+    echo "Not formatted as .clang-format says (run clang-format -i on them):" >&2
+    echo "${files:-$report}" >&2
+    return 1
+}
+check_formatting
+
+cmake --preset programs >/dev/null
+
 ctest --preset default
 ctest --preset asan
