@@ -71,21 +71,20 @@ WITH_AVX2 __m256i Broadcast32(std::uint32_t word)
 class PickMaker {
 public:
     WITH_AVX2 explicit PickMaker(const SlotDivisor& divisor)
-        : powerOfTwo(divisor.powerOfTwo)
-        , size(Broadcast16(divisor.size))
+        : size(Broadcast16(divisor.size))
         , mask(Broadcast32(static_cast<std::uint32_t>(divisor.size - 1)))
         , multiplier(Broadcast16(divisor.multiplier))
         , shift(_mm_cvtsi32_si128(divisor.shift))
     {
     }
 
-    WITH_AVX2 __m256i Of(__m256i states) const
+    template <bool PowerOfTwo> WITH_AVX2 __m256i Of(__m256i states) const
     {
         // Each draw in the low half of its lane, the high half zero: the 16-bit products of the
         // high halves stay zero.
         const __m256i highs = _mm256_srli_epi32(states, 16);
         __m256i slots;
-        if (powerOfTwo) {
+        if constexpr (PowerOfTwo) {
             slots = _mm256_and_si256(highs, mask);
         } else {
             const __m256i draws = _mm256_and_si256(highs, Broadcast32(0x7FFF));
@@ -96,7 +95,6 @@ public:
     }
 
 private:
-    bool powerOfTwo;
     __m256i size;
     __m256i mask;
     __m256i multiplier;
@@ -114,6 +112,7 @@ public:
             step = StepMap::Of(1).After(step);
             states[t] = step.Apply(state);
         }
+#pragma GCC unroll 4
         for (std::size_t r = 0; r < BatchRegisters; ++r) {
             lanes[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(states.data() + RegisterDraws * r));
         }
@@ -124,23 +123,30 @@ public:
         constexpr StepMap batchStep = StepMap::Of(BatchDraws);
         const __m256i multiplier = Broadcast32(batchStep.multiplier);
         const __m256i increment = Broadcast32(batchStep.increment);
-        for (__m256i& states : lanes) {
-            states = _mm256_add_epi32(_mm256_mullo_epi32(states, multiplier), increment);
-        }
-    }
-
-    WITH_AVX2 void StorePicks(const PickMaker& picksOf, BatchPicks& picks) const
-    {
+#pragma GCC unroll 4
         for (std::size_t r = 0; r < BatchRegisters; ++r) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(picks.data() + RegisterDraws * r), picksOf.Of(lanes[r]));
+            lanes[r] = _mm256_add_epi32(_mm256_mullo_epi32(lanes[r], multiplier), increment);
         }
     }
 
-    WITH_AVX2 void StoreStates(BatchStates& states) const
+    template <bool PowerOfTwo> WITH_AVX2 void StorePicks(const PickMaker& picksOf, BatchPicks& picks) const
     {
+#pragma GCC unroll 4
+        for (std::size_t r = 0; r < BatchRegisters; ++r) {
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(picks.data() + RegisterDraws * r), picksOf.Of<PowerOfTwo>(lanes[r]));
+        }
+    }
+
+    // The state of the batch's draw t.
+    WITH_AVX2 std::uint32_t State(std::size_t t) const
+    {
+        alignas(32) BatchStates states;
+#pragma GCC unroll 4
         for (std::size_t r = 0; r < BatchRegisters; ++r) {
             _mm256_store_si256(reinterpret_cast<__m256i*>(states.data() + RegisterDraws * r), lanes[r]);
         }
+        return states[t];
     }
 
 private:
@@ -165,6 +171,68 @@ WITH_AVX2 std::size_t AppendPicks(const BatchPicks& picks, std::uint32_t draws, 
     return written;
 }
 
+// Whether one of the 8 draws whose picks lie at `picks` falls on a free slot, in two chains of ORs
+// so that the lookups are not waited for one after the other.
+bool AnyFree(const FreeBytes& freeBytes, const SlotPick* picks)
+{
+    std::uint8_t even = 0;
+    std::uint8_t odd = 0;
+#pragma GCC unroll 4
+    for (std::size_t t = 0; t < RegisterDraws; t += 2) {
+        even |= freeBytes[SlotOf(picks[t])];
+        Opaque(even);
+        odd |= freeBytes[SlotOf(picks[t + 1])];
+        Opaque(odd);
+    }
+    return (even | odd) != 0;
+}
+
+// While many slots are free, every draw is taken without a branch, in batches that stop short of
+// the last slot, and the picks of those that found a free slot are moved together by permutes.
+// Then, with few free, a register's 8 draws are only taken, in order, when one of them falls on a
+// free slot: a draw can still find its slot taken by an earlier one of the same register.
+template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, std::span<SlotPick> picks)
+{
+    const std::size_t n = picks.size();
+    SlotPick* found = picks.data();
+    DrawBatch batch(stream.State());
+    const PickMaker picksOf { SlotDivisor(static_cast<std::uint32_t>(n)) };
+
+    FreeBytes freeBytes;
+    std::fill_n(freeBytes.begin(), n, std::uint8_t { 1 });
+    alignas(32) BatchPicks batchPicks;
+    const std::size_t sparse = std::max(n / SparseShare, BatchDraws);
+    std::size_t count = 0;
+    while (n - count > sparse) {
+        batch.StorePicks<PowerOfTwo>(picksOf, batchPicks);
+        // The batch cannot find the last slot, so the 32 picks written from found + count fit.
+        count += AppendPicks(batchPicks, TakeBatch(freeBytes, batchPicks.data()), found + count);
+        batch.Advance();
+    }
+
+    for (;;) {
+        batch.StorePicks<PowerOfTwo>(picksOf, batchPicks);
+        const SlotPick* picksInMemory = batchPicks.data();
+        Opaque(picksInMemory);
+#pragma GCC unroll 4
+        for (std::size_t r = 0; r < BatchRegisters; ++r) {
+            const SlotPick* registerPicks = picksInMemory + RegisterDraws * r;
+            if (!AnyFree(freeBytes, registerPicks)) {
+                continue;
+            }
+            for (std::size_t t = 0; t < RegisterDraws; ++t) {
+                found[count] = registerPicks[t];
+                count += TakeByte(freeBytes, SlotOf(registerPicks[t]));
+                if (count == n) {
+                    stream.Seed(batch.State(RegisterDraws * r + t));
+                    return;
+                }
+            }
+        }
+        batch.Advance();
+    }
+}
+
 } // namespace
 
 bool ProcessorRunsAvx2()
@@ -176,52 +244,13 @@ bool ProcessorRunsAvx2()
     return runs;
 }
 
-// While many slots are free, every draw is taken without a branch, in batches that stop short of
-// the last slot, and the picks of those that found a free slot are moved together by permutes.
-// Then, with few free, a batch is only taken, in order, when one of its draws falls on a free
-// slot: a draw can still find its slot taken by an earlier one of the same batch.
 WITH_AVX2 void FindSlotsAvx2(RandomStream& stream, std::span<SlotPick> picks)
 {
-    const std::size_t n = picks.size();
-    assert(n >= 1 && n <= MaxBlockSize);
-    SlotPick* found = picks.data();
-    DrawBatch batch(stream.State());
-    const PickMaker picksOf { SlotDivisor(static_cast<std::uint32_t>(n)) };
-
-    FreeBytes freeBytes;
-    std::fill_n(freeBytes.begin(), n, std::uint8_t { 1 });
-    alignas(32) BatchPicks batchPicks;
-    const std::size_t sparse = std::max(n / SparseShare, BatchDraws);
-    std::size_t count = 0;
-    while (n - count > sparse) {
-        batch.StorePicks(picksOf, batchPicks);
-        // The batch cannot find the last slot, so the 32 picks written from found + count fit.
-        count += AppendPicks(batchPicks, TakeBatch(freeBytes, batchPicks.data()), found + count);
-        batch.Advance();
-    }
-
-    alignas(32) BatchStates states;
-    for (;;) {
-        batch.StorePicks(picksOf, batchPicks);
-        const SlotPick* picksInMemory = batchPicks.data();
-        Opaque(picksInMemory);
-        std::uint8_t anyFree = 0;
-#pragma GCC unroll 32
-        for (std::size_t t = 0; t < BatchDraws; ++t) {
-            anyFree |= freeBytes[SlotOf(picksInMemory[t])];
-        }
-        if (anyFree != 0) {
-            batch.StoreStates(states);
-            for (std::size_t t = 0; t < BatchDraws; ++t) {
-                found[count] = batchPicks[t];
-                count += TakeByte(freeBytes, SlotOf(batchPicks[t]));
-                if (count == n) {
-                    stream.Seed(states[t]);
-                    return;
-                }
-            }
-        }
-        batch.Advance();
+    assert(!picks.empty() && picks.size() <= MaxBlockSize);
+    if (std::has_single_bit(picks.size())) {
+        FindSlotsOfSize<true>(stream, picks);
+    } else {
+        FindSlotsOfSize<false>(stream, picks);
     }
 }
 
