@@ -1,5 +1,7 @@
 #include "cipher/CodePage932.h"
 
+#include "texts/UserTexts.h"
+
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -7,7 +9,6 @@
 namespace vellora {
 namespace {
 
-constexpr const char* UnrepresentableMessage = "コードページ932で表せない文字が含まれています";
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 
 // One iconv conversion descriptor, closed on every path.
@@ -58,7 +59,7 @@ std::string ToCodePage932(std::string_view utf8)
     std::string result;
     result.reserve(utf8.size());
     if (converter.Convert(utf8, result) != 0) {
-        throw CodePage932Error(UnrepresentableMessage);
+        throw CodePage932Error(std::string(UserTexts::CodePage932Refusal));
     }
     return result;
 }

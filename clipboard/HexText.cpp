@@ -3,6 +3,7 @@
 #include "cipher/BlockScrambler.h"
 #include "cipher/KeyDerivation.h"
 #include "cipher/RandomStream.h"
+#include "texts/UserTexts.h"
 
 #include <cstdint>
 
@@ -66,7 +67,7 @@ std::string ConvertOneBlock(
 } // namespace
 
 ClipboardTextTooLong::ClipboardTextTooLong()
-    : std::length_error("クリップボードのテキストが長すぎます(32768バイトまで)")
+    : std::length_error(std::string(UserTexts::ClipboardTextTooLong))
 {
 }
 

@@ -1,5 +1,7 @@
 #include "files/FileError.h"
 
+#include "texts/UserTexts.h"
+
 #include <array>
 #include <cerrno>
 #include <string_view>
@@ -14,22 +16,22 @@ struct CauseText {
     std::string_view text;
 };
 
-// Message texts by cause; "%1" stands for the path.
+// Message texts by cause.
 constexpr std::array<CauseText, 14> CauseTexts { {
-    { FileErrorCause::Generic, "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。" },
-    { FileErrorCause::NotFound, "%1 が見つかりません。" },
-    { FileErrorCause::BadPath, "%1 は無効なﾊﾟｽです。" },
-    { FileErrorCause::TooManyOpenFiles, "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。" },
-    { FileErrorCause::AccessDenied, "%1 へのｱｸｾｽは拒否されました。" },
-    { FileErrorCause::InvalidFile, "%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられています。" },
-    { FileErrorCause::CurrentFolder, "ｶﾚﾝﾄ ﾃﾞｨﾚｸﾄﾘ %1 は削除できません。" },
-    { FileErrorCause::FolderFull, "%1 を作成できません。そのﾃﾞｨﾚｸﾄﾘはいっぱいです。 " },
-    { FileErrorCause::SeekFailed, "%1 のｼｰｸに失敗しました" },
-    { FileErrorCause::HardwareIo, "%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。" },
-    { FileErrorCause::SharingViolation, "%1 へのｱｸｾｽ中に共有違反が発生しました。" },
-    { FileErrorCause::LockViolation, "%1 へのｱｸｾｽ中にﾛｯｷﾝｸﾞ違反が発生しました。" },
-    { FileErrorCause::DiskFull, "%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。" },
-    { FileErrorCause::EndOfFile, "%1 のﾌｧｲﾙの終わりです。" },
+    { FileErrorCause::Generic, UserTexts::FileErrorGeneric },
+    { FileErrorCause::NotFound, UserTexts::FileErrorNotFound },
+    { FileErrorCause::BadPath, UserTexts::FileErrorBadPath },
+    { FileErrorCause::TooManyOpenFiles, UserTexts::FileErrorTooManyOpenFiles },
+    { FileErrorCause::AccessDenied, UserTexts::FileErrorAccessDenied },
+    { FileErrorCause::InvalidFile, UserTexts::FileErrorInvalidFile },
+    { FileErrorCause::CurrentFolder, UserTexts::FileErrorCurrentFolder },
+    { FileErrorCause::FolderFull, UserTexts::FileErrorFolderFull },
+    { FileErrorCause::SeekFailed, UserTexts::FileErrorSeekFailed },
+    { FileErrorCause::HardwareIo, UserTexts::FileErrorHardwareIo },
+    { FileErrorCause::SharingViolation, UserTexts::FileErrorSharingViolation },
+    { FileErrorCause::LockViolation, UserTexts::FileErrorLockViolation },
+    { FileErrorCause::DiskFull, UserTexts::FileErrorDiskFull },
+    { FileErrorCause::EndOfFile, UserTexts::FileErrorEndOfFile },
 } };
 
 struct ErrnoCause {
@@ -71,9 +73,7 @@ std::string MessageFor(FileErrorCause cause, const std::string& path)
             text = entry.text;
         }
     }
-    std::string message(text);
-    message.replace(message.find("%1"), 2, path);
-    return message;
+    return FillText(text, { path });
 }
 
 // The system reports a missing file and a missing folder on its way alike; the user is told

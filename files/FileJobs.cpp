@@ -8,6 +8,7 @@
 #include "files/PosixFile.h"
 #include "files/ShredFile.h"
 #include "files/StagedOutput.h"
+#include "texts/UserTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -167,7 +168,7 @@ JobResult DecryptFile(
 
 std::string WrongPasswordMessage(const std::string& path)
 {
-    return "[" + path + "]ﾌｧｲﾙのパスワードが違います";
+    return FillText(UserTexts::WrongPassword, { path });
 }
 
 } // namespace vellora

@@ -28,7 +28,7 @@ JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings
 JobResult DecryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
     const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
 
-// "[%s]ﾌｧｲﾙのパスワードが違います" with the path in place of %s.
+// The wrong-password message for the file at the path.
 std::string WrongPasswordMessage(const std::string& path);
 
 } // namespace vellora

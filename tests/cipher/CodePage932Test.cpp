@@ -1,4 +1,5 @@
 #include "cipher/CodePage932.h"
+#include "texts/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,13 @@ INSTANTIATE_TEST_SUITE_P(Characters, CodePage932Duplicate,
 
 class CodePage932Unrepresentable : public testing::TestWithParam<Mapping> { };
 
-TEST_P(CodePage932Unrepresentable, IsRefusedWithAJapaneseMessage)
+TEST_P(CodePage932Unrepresentable, IsRefusedWithTheCatalogueMessage)
 {
     try {
         ToCodePage932(GetParam().utf8);
         FAIL() << "converted text that code page 932 cannot hold";
     } catch (const CodePage932Error& error) {
-        EXPECT_STREQ(error.what(), "コードページ932で表せない文字が含まれています");
+        EXPECT_EQ(error.what(), UserTexts::CodePage932Refusal);
     }
 }
 

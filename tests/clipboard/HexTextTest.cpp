@@ -1,4 +1,5 @@
 #include "clipboard/HexText.h"
+#include "texts/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ TEST(ClipboardText, RefusesPlainTextBeyondOneBlock)
         EncryptClipboardText(plain, "");
         FAIL() << "encrypted more than one block";
     } catch (const ClipboardTextTooLong& error) {
-        EXPECT_STREQ(error.what(), "クリップボードのテキストが長すぎます(32768バイトまで)");
+        EXPECT_EQ(error.what(), UserTexts::ClipboardTextTooLong);
     }
 }
 

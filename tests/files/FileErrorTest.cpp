@@ -1,6 +1,7 @@
 #include "files/FileError.h"
 
 #include "tests/support/FileTestSupport.h"
+#include "texts/UserTexts.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -44,16 +45,42 @@ TEST(FileErrorTest, MissingFileAndMissingFolderAreToldApart)
     EXPECT_EQ(FileError::FromErrno(ENOENT, "absent-here").cause(), FileErrorCause::NotFound);
 }
 
-TEST(FileErrorTest, MessagesCarryThePathInPlaceOfTheMarker)
+struct CauseMessage {
+    FileErrorCause cause;
+    std::string_view text;
+};
+
+class FileErrorMessageTest : public ::testing::TestWithParam<CauseMessage> { };
+
+TEST_P(FileErrorMessageTest, EachCauseReadsAsItsOwnTextWithThePathInPlace)
 {
-    EXPECT_EQ(
-        FileErrorMessage(FileError(FileErrorCause::NotFound, ENOENT, "/home/a.txt")), "/home/a.txt が見つかりません。");
-    EXPECT_EQ(FileErrorMessage(FileError(FileErrorCause::TooManyOpenFiles, EMFILE, "b")),
-        "開いているﾌｧｲﾙが多すぎるため b を開けませんでした。");
-    // The folder-full text ends in a space.
+    const std::string path = "/home/u/書類 %1.txt";
+    const FileError error(GetParam().cause, 0, path);
+    EXPECT_EQ(FileErrorMessage(error), FillText(GetParam().text, { path }));
+    EXPECT_STREQ(error.what(), FillText(GetParam().text, { path }).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, FileErrorMessageTest,
+    ::testing::Values(CauseMessage { FileErrorCause::Generic, UserTexts::FileErrorGeneric },
+        CauseMessage { FileErrorCause::NotFound, UserTexts::FileErrorNotFound },
+        CauseMessage { FileErrorCause::BadPath, UserTexts::FileErrorBadPath },
+        CauseMessage { FileErrorCause::TooManyOpenFiles, UserTexts::FileErrorTooManyOpenFiles },
+        CauseMessage { FileErrorCause::AccessDenied, UserTexts::FileErrorAccessDenied },
+        CauseMessage { FileErrorCause::InvalidFile, UserTexts::FileErrorInvalidFile },
+        CauseMessage { FileErrorCause::CurrentFolder, UserTexts::FileErrorCurrentFolder },
+        CauseMessage { FileErrorCause::FolderFull, UserTexts::FileErrorFolderFull },
+        CauseMessage { FileErrorCause::SeekFailed, UserTexts::FileErrorSeekFailed },
+        CauseMessage { FileErrorCause::HardwareIo, UserTexts::FileErrorHardwareIo },
+        CauseMessage { FileErrorCause::SharingViolation, UserTexts::FileErrorSharingViolation },
+        CauseMessage { FileErrorCause::LockViolation, UserTexts::FileErrorLockViolation },
+        CauseMessage { FileErrorCause::DiskFull, UserTexts::FileErrorDiskFull },
+        CauseMessage { FileErrorCause::EndOfFile, UserTexts::FileErrorEndOfFile }));
+
+TEST(FileErrorTest, MessageOfAPlainPathAsTheUserReadsIt)
+{
+    // One whole message pinned byte for byte, trailing space included.
     EXPECT_EQ(FileErrorMessage(FileError(FileErrorCause::FolderFull, EMLINK, "c")),
         "c を作成できません。そのﾃﾞｨﾚｸﾄﾘはいっぱいです。 ");
-    EXPECT_EQ(FileErrorMessage(FileError(FileErrorCause::SeekFailed, ESPIPE, "d")), "d のｼｰｸに失敗しました");
 }
 
 TEST(FileErrorTest, EveryCauseHasItsOwnTextWithThePathOnce)
@@ -78,7 +105,7 @@ TEST(FileErrorTest, LongPathsAreKeptWhole)
 {
     const std::string path = "/data/" + std::string(600, 'x') + "/書類.txt";
     const std::string message = FileErrorMessage(FileError(FileErrorCause::SharingViolation, EWOULDBLOCK, path));
-    EXPECT_EQ(message, path + " へのｱｸｾｽ中に共有違反が発生しました。");
+    EXPECT_EQ(message, FillText(UserTexts::FileErrorSharingViolation, { path }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "cipher/BlockScrambler.h"
 #include "files/CipherFileHeader.h"
 #include "files/FileError.h"
+#include "texts/UserTexts.h"
 
 #include "FileJobsFixture.h"
 
@@ -237,6 +238,7 @@ TEST_F(FileJobsTest, FileShorterThanItsHeadIsAWrongPassword)
 TEST_F(FileJobsTest, WrongPasswordMessageNamesTheFile)
 {
     EXPECT_EQ(WrongPasswordMessage("/home/u/a.VLX"), "[/home/u/a.VLX]ﾌｧｲﾙのパスワードが違います");
+    EXPECT_EQ(WrongPasswordMessage("/home/u/%1.VLX"), FillText(UserTexts::WrongPassword, { "/home/u/%1.VLX" }));
 }
 
 TEST_F(FileJobsTest, ExistingOutputsAreReplacedBothWays)

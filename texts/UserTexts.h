@@ -1,0 +1,214 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// Every text the user reads, in the window and in vellora-cli, once each (UTF-8). Code names
+// a text only through these constants and fills its places with FillText, never by joining
+// pieces, so that a catalogue in another language is this header with the same names and
+// other strings: the build picks the one header, and no code that shows a text changes.
+// "%1", "%2" ... mark where FillText puts a path, a number or a detail.
+namespace vellora::UserTexts {
+
+// Failures that leave a command, in the window and on the command line alike.
+inline constexpr std::string_view OutOfMemory = "ﾒﾓﾘが不足しています。";
+inline constexpr std::string_view InternalError = "ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。";
+// A message followed by what the system said about it.
+inline constexpr std::string_view WithDetail = "%1 (%2)";
+
+// Failed file operations by cause; %1 is the path.
+inline constexpr std::string_view FileErrorGeneric = "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。";
+inline constexpr std::string_view FileErrorNotFound = "%1 が見つかりません。";
+inline constexpr std::string_view FileErrorBadPath = "%1 は無効なﾊﾟｽです。";
+inline constexpr std::string_view FileErrorTooManyOpenFiles = "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。";
+inline constexpr std::string_view FileErrorAccessDenied = "%1 へのｱｸｾｽは拒否されました。";
+inline constexpr std::string_view FileErrorInvalidFile = "%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられています。";
+inline constexpr std::string_view FileErrorCurrentFolder = "ｶﾚﾝﾄ ﾃﾞｨﾚｸﾄﾘ %1 は削除できません。";
+// The trailing space is part of the text.
+inline constexpr std::string_view FileErrorFolderFull = "%1 を作成できません。そのﾃﾞｨﾚｸﾄﾘはいっぱいです。 ";
+inline constexpr std::string_view FileErrorSeekFailed = "%1 のｼｰｸに失敗しました";
+inline constexpr std::string_view FileErrorHardwareIo = "%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。";
+inline constexpr std::string_view FileErrorSharingViolation = "%1 へのｱｸｾｽ中に共有違反が発生しました。";
+inline constexpr std::string_view FileErrorLockViolation = "%1 へのｱｸｾｽ中にﾛｯｷﾝｸﾞ違反が発生しました。";
+inline constexpr std::string_view FileErrorDiskFull = "%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。";
+inline constexpr std::string_view FileErrorEndOfFile = "%1 のﾌｧｲﾙの終わりです。";
+
+// File jobs and batches.
+// %1 is the path of the file whose head does not match the password.
+inline constexpr std::string_view WrongPassword = "[%1]ﾌｧｲﾙのパスワードが違います";
+inline constexpr std::string_view EncryptionFinished = "暗号化処理が完了しました";
+inline constexpr std::string_view DecryptionFinished = "復号化処理が完了しました";
+inline constexpr std::string_view ShreddingFinished = "シュレッダー処理が完了しました";
+inline constexpr std::string_view NothingSelected = "ファイルが選択されていません";
+inline constexpr std::string_view ShredQuestion = "選択したファイルの削除を行いますか？(undelete不可)";
+// Heads the list of sources that were overwritten but stayed, one path a line after it.
+inline constexpr std::string_view SourcesNotRemoved = "次のファイルは 0xFE で上書きしましたが、削除できませんでした:";
+// Ends that list in a message box when it is too long to show; %1 is how many are left out.
+inline constexpr std::string_view MoreSourcesNotRemoved = "ほか %1 個のファイル";
+
+// Passwords and text that code page 932 cannot hold.
+inline constexpr std::string_view CodePage932Refusal = "シフトJIS(コードページ932)で表せない文字が含まれています";
+inline constexpr std::string_view PasswordCodePage932Refusal
+    = "パスワードにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません";
+inline constexpr std::string_view ClipboardCodePage932Refusal
+    = "クリップボードのテキストにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません";
+inline constexpr std::string_view TextCodePage932Refusal
+    = "テキストにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません";
+
+// The clipboard.
+inline constexpr std::string_view ClipboardNotText = "クリップボードの内容がテキストではありません";
+inline constexpr std::string_view ClipboardTextTooLong = "クリップボードのテキストが長すぎます(32768バイトまで)";
+
+// Dialog captions, labels and buttons.
+inline constexpr std::string_view OkButton = "OK";
+inline constexpr std::string_view CancelButton = "ｷｬﾝｾﾙ";
+inline constexpr std::string_view PasswordLabel = "パスワード：";
+inline constexpr std::string_view ConfirmationLabel = "パスワードの確認：";
+inline constexpr std::string_view ConfirmationMismatch = "パスワードの確認とあっていません";
+// Also the file-encrypt button's tooltip.
+inline constexpr std::string_view FileEncryptCaption = "ファイルの暗号化";
+inline constexpr std::string_view FileDecryptCaption = "ファイルの復号化";
+inline constexpr std::string_view DeleteSourceBox = "元ファイルの削除";
+inline constexpr std::string_view SelectedFilesLabel = "選択されたファイル";
+inline constexpr std::string_view ClipboardEncryptCaption = "クリップボードの暗号化";
+inline constexpr std::string_view ClipboardDecryptCaption = "クリップボードの復号化";
+inline constexpr std::string_view ClipboardContentsLabel = "クリップボードの内容";
+// Also the open-file dialog's caption.
+inline constexpr std::string_view FileOpenTip = "ファイルを選択";
+
+// The main window: caption, the buttons' tooltips, About box, help.
+inline constexpr std::string_view MainWindowCaption = "Vellora";
+inline constexpr std::string_view CripLockTip = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化";
+inline constexpr std::string_view CripUnlockTip = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化";
+inline constexpr std::string_view FileUnlockTip = "暗号ファイルの復号化";
+inline constexpr std::string_view DeleteTip = "ファイルのシュレッダー";
+// Also the help viewer's caption.
+inline constexpr std::string_view HelpTip = "Velloraのヘルプ";
+inline constexpr std::string_view HelpFailed = "ﾍﾙﾌﾟの起動に失敗しました。";
+inline constexpr std::string_view AboutEntry = "ﾊﾞｰｼﾞｮﾝ情報(Vellora) (&A)...";
+inline constexpr std::string_view AboutCaption = "ﾊﾞｰｼﾞｮﾝ情報 Vellora";
+// %1 is the About box's form of the version.
+inline constexpr std::string_view AboutVersionLabel = "Vellora Version %1";
+
+// vellora-cli: prompts and answers on the terminal.
+inline constexpr std::string_view YesNoHint = " [y/N] ";
+// Taken as yes beside y and yes.
+inline constexpr std::string_view YesAnswer = "はい";
+inline constexpr std::string_view PasswordEntryCancelled = "パスワードの入力が取り消されました。";
+inline constexpr std::string_view NoTerminalForPassword
+    = "パスワードを入力する端末がありません。--password-file FILE か --password-fd N で渡してください。";
+inline constexpr std::string_view NoTerminalForQuestion
+    = "確認を求める端末がありません。確かめずに削除するには --yes を付けてください。";
+
+// vellora-cli: password sources; %1 names the source (a path, "--password-fd N" or the terminal).
+inline constexpr std::string_view PasswordUnreadable = "パスワードを読めません: %1";
+inline constexpr std::string_view PasswordSourceEmpty = "パスワードを読めません: %1 は空です。";
+inline constexpr std::string_view PasswordHasNul = "パスワードに NUL バイトが含まれています: %1";
+
+// vellora-cli: the run itself.
+inline constexpr std::string_view Interrupted = "中断しました。";
+inline constexpr std::string_view StandardOutputFailed = "標準出力に書き込めません。";
+
+// vellora-cli: bad usage. Each message is followed by UsageHint.
+inline constexpr std::string_view UsageHint
+    = "\n使い方は vellora-cli --help で表示されます。 (See vellora-cli --help.)";
+// %1 is the option's name, never its value.
+inline constexpr std::string_view PasswordOnCommandLine
+    = "パスワードはコマンドラインでは受け付けません (%1)。コマンドラインの引数はプロセスの一覧 (ps など) "
+      "で他の利用者にも見えるためです。端末で入力するか、--password-file FILE または --password-fd N "
+      "を使ってください。\nA password is never taken from the command line: it would show in the process list.";
+inline constexpr std::string_view CommandExpected
+    = "最初の引数はコマンドです: encrypt, decrypt, shred, clip-encrypt, clip-decrypt";
+inline constexpr std::string_view CommandMissing
+    = "コマンドを指定してください: encrypt, decrypt, shred, clip-encrypt, clip-decrypt";
+inline constexpr std::string_view UnknownCommand = "不明なコマンドです: %1";
+inline constexpr std::string_view BadDescriptor
+    = "--password-fd には 0 以上のファイル記述子の番号を指定してください: %1";
+inline constexpr std::string_view TwoPasswordSources
+    = "パスワードの読み取り元は --password-file か --password-fd のどちらか一つだけです。";
+inline constexpr std::string_view PasswordFileMissing = "--password-file にはファイルを指定してください。";
+inline constexpr std::string_view UnknownOption = "不明なオプションです: %1";
+inline constexpr std::string_view OptionTakesNoValue = "このオプションは値を取りません: %1";
+inline constexpr std::string_view OptionValueMissing = "%1 の後に値がありません。";
+inline constexpr std::string_view OptionNotForCommand = "このコマンドでは使えないオプションです: %1";
+inline constexpr std::string_view PathsMissing = "ファイルまたはフォルダを指定してください。";
+inline constexpr std::string_view ClipCommandTakesNoPaths
+    = "clip-encrypt と clip-decrypt は標準入力を読みます。ファイルは指定できません: %1";
+
+// vellora-cli --help.
+inline constexpr std::string_view HelpText = R"(使い方 (usage):
+  vellora-cli encrypt [--delete-source] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli decrypt [--delete-source] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli shred [--yes] PATH...
+  vellora-cli clip-encrypt [--password-file FILE | --password-fd N] < TEXT > CIPHER
+  vellora-cli clip-decrypt [--password-file FILE | --password-fd N] < CIPHER > TEXT
+  vellora-cli --help
+
+コマンド (commands):
+  encrypt       各ファイルを暗号化し、名前に ".VLX" を付けたファイルを横に作ります。
+                Encrypts each file into a file beside it named with ".VLX" appended.
+  decrypt       各 .VLX ファイルを復号化し、名前の最後の "." から後を除いたファイルを作ります。
+                パスワードの違うファイルは知らせて飛ばし、次のファイルに進みます。
+                Decrypts each file into its name cut at the last "."; a file with another
+                password is reported and skipped.
+  shred         各ファイルを 0xFE で上書きしてから削除します (元に戻せません)。
+                端末で確認を求めます。--yes (-y) で確認を省きます。
+                Overwrites each file with 0xFE, then deletes it. Asks on the terminal first
+                unless --yes is given; without a terminal it refuses to run without --yes.
+  clip-encrypt  標準入力のテキストを 16 進数の暗号文にして標準出力に書きます。
+                Encrypts the text on standard input into hexadecimal cipher text.
+  clip-decrypt  標準入力の 16 進数の暗号文を復号化して標準出力に書きます。
+                Decrypts hexadecimal cipher text on standard input. The cipher text is the
+                one the window puts on the clipboard; both use the same clipboard seed, the
+                setting seed= of [clipboard] in ~/.config/Vellora/vellora.conf
+                ($XDG_CONFIG_HOME/Vellora/vellora.conf), 0x7A3C5E19 when it is not set.
+  テキストは UTF-8 で読み書きします (Text is read and written as UTF-8).
+
+PATH にフォルダを指定すると、その下のすべてのファイル ("." で始まる名前を除く) を処理します。
+処理はコマンドラインの順に行います。
+A folder stands for every file beneath it, except names starting with "."; items are worked
+on in command-line order.
+
+オプション (options):
+  --delete-source     処理の後で元ファイルを shred と同じ方法で削除します。
+                      Shreds each source file after its job.
+  --yes, -y           shred の確認を省きます。 Shreds without asking.
+  --password-file FILE  FILE の 1 行目 (改行を除く) をパスワードにします。
+                      Takes the password from the first line of FILE (without \n or \r\n).
+  --password-fd N     開いているファイル記述子 N の 1 行目をパスワードにします。
+                      Takes the password from the first line read from descriptor N.
+                      空の入力と NUL バイトは拒否します。端末なら表示せずに入力を求めます。
+                      An empty input or a NUL byte is refused; a terminal is asked
+                      without echo, as below.
+  --help, -h          この説明を表示します。 Shows this text.
+
+パスワード (password):
+  どちらの --password-* もなければ、端末 (/dev/tty) で入力を求めます (表示されません)。
+  暗号化では確認のためにもう一度入力します。空のパスワードも使えます。
+  パスワードをコマンドライン引数で渡すことはできません (--password などは拒否します)。
+  引数はプロセスの一覧で他の利用者にも見えるためです。
+  Without --password-file or --password-fd the password is asked on the terminal without
+  echo, twice for encrypt. It is never taken from the command line, where it would show in
+  the process list.
+
+終了ステータス (exit status):
+  0  すべて完了しました。 Everything was done.
+  1  パスワードの違うファイルがあった、ファイルのエラーで処理が止まった、テキストを変換
+     できなかった、または確認で中止しました。 A file had another password, a file error
+     ended the batch, a text could not be converted, or the prompt was declined.
+  2  使い方の誤り、パスワードを読めない、または入力できる端末がありません。
+     Bad usage, an unreadable password source, or no terminal to ask on.
+  Ctrl-C などのシグナルで中断すると、作りかけの出力を消してからそのシグナルで終わります。
+  Interrupted by a signal, it removes the unfinished output and ends by that signal.
+)";
+
+} // namespace vellora::UserTexts
+
+namespace vellora {
+
+// The text with %1 replaced by the first value, %2 by the second and so on, each place filled
+// once from the text as written: a value that itself holds "%1" is left as it is.
+std::string FillText(std::string_view text, std::initializer_list<std::string_view> values);
+
+} // namespace vellora
