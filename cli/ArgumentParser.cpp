@@ -57,6 +57,11 @@ bool IsHelpOption(std::string_view argument)
     return argument == "--help" || argument == "-h";
 }
 
+bool IsVersionOption(std::string_view argument)
+{
+    return argument == "--version";
+}
+
 bool IsFileCommand(CliCommand command)
 {
     return command == CliCommand::Encrypt || command == CliCommand::Decrypt || command == CliCommand::Shred;
@@ -67,9 +72,9 @@ bool TakesPassword(CliCommand command)
     return command != CliCommand::Shred;
 }
 
-// The scan before the real parse: a password on the command line is refused, and --help wins
-// over every other mistake. Both stop at "--", after which only paths follow.
-std::optional<CliOptions> ScanForPasswordAndHelp(std::span<const std::string> arguments)
+// The scan before the real parse: a password on the command line is refused, and --help, then
+// --version, win over every other mistake. All stop at "--", after which only paths follow.
+std::optional<CliOptions> ScanForPasswordHelpAndVersion(std::span<const std::string> arguments)
 {
     const auto end = std::find(arguments.begin(), arguments.end(), "--");
     for (auto it = arguments.begin(); it != end; ++it) {
@@ -80,6 +85,11 @@ std::optional<CliOptions> ScanForPasswordAndHelp(std::span<const std::string> ar
     }
     if (std::any_of(arguments.begin(), end, [](const std::string& argument) { return IsHelpOption(argument); })) {
         return CliOptions {};
+    }
+    if (std::any_of(arguments.begin(), end, [](const std::string& argument) { return IsVersionOption(argument); })) {
+        CliOptions version;
+        version.command = CliCommand::Version;
+        return version;
     }
     return std::nullopt;
 }
@@ -207,8 +217,8 @@ private:
 
 CliOptions ArgumentParser::Parse(std::span<const std::string> arguments)
 {
-    if (std::optional<CliOptions> help = ScanForPasswordAndHelp(arguments)) {
-        return *help;
+    if (std::optional<CliOptions> early = ScanForPasswordHelpAndVersion(arguments)) {
+        return *early;
     }
     if (arguments.empty()) {
         Refuse(UserTexts::CommandMissing);

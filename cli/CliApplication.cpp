@@ -1,5 +1,6 @@
 #include "cli/CliApplication.h"
 
+#include "Version.h"
 #include "cli/ArgumentParser.h"
 #include "cli/BatchRunner.h"
 #include "cli/CliFailure.h"
@@ -79,6 +80,9 @@ int CliApplication::RunCommand(const CliOptions& options)
     switch (options.command) {
     case CliCommand::Help:
         out << ArgumentParser::HelpText() << std::flush;
+        return ExitSuccess;
+    case CliCommand::Version:
+        out << UserTexts::FillText(UserTexts::VersionLine, { Version }) << std::endl;
         return ExitSuccess;
     case CliCommand::Encrypt:
     case CliCommand::Decrypt:

@@ -6,7 +6,7 @@
 
 namespace vellora {
 
-enum class CliCommand { Help, Encrypt, Decrypt, Shred, ClipEncrypt, ClipDecrypt };
+enum class CliCommand { Help, Version, Encrypt, Decrypt, Shred, ClipEncrypt, ClipDecrypt };
 
 // What one command line asks for.
 struct CliOptions {

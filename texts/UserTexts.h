@@ -136,6 +136,9 @@ inline constexpr std::string_view PathsMissing = "ファイルまたはフォル
 inline constexpr std::string_view ClipCommandTakesNoPaths
     = "clip-encrypt と clip-decrypt は標準入力を読みます。ファイルは指定できません: %1";
 
+// vellora-cli --version; %1 is the version.
+inline constexpr std::string_view VersionLine = "vellora-cli %1";
+
 // vellora-cli --help.
 inline constexpr std::string_view HelpText = R"(使い方 (usage):
   vellora-cli encrypt [--delete-source] [--password-file FILE | --password-fd N] PATH...
@@ -144,6 +147,7 @@ inline constexpr std::string_view HelpText = R"(使い方 (usage):
   vellora-cli clip-encrypt [--password-file FILE | --password-fd N] < TEXT > CIPHER
   vellora-cli clip-decrypt [--password-file FILE | --password-fd N] < CIPHER > TEXT
   vellora-cli --help
+  vellora-cli --version
 
 コマンド (commands):
   encrypt       各ファイルを暗号化し、名前に ".VLX" を付けたファイルを横に作ります。
@@ -182,6 +186,7 @@ on in command-line order.
                       An empty input or a NUL byte is refused; a terminal is asked
                       without echo, as below.
   --help, -h          この説明を表示します。 Shows this text.
+  --version           バージョンを表示します。 Shows the version.
 
 パスワード (password):
   どちらの --password-* もなければ、端末 (/dev/tty) で入力を求めます (表示されません)。

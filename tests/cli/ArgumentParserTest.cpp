@@ -80,8 +80,13 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
         AcceptedCase { "LoneDashIsAPath", { "encrypt", "-" }, Options(CliCommand::Encrypt, { "-" }) },
         AcceptedCase { "HelpAlone", { "--help" }, Options(CliCommand::Help, {}) },
         AcceptedCase { "HelpShort", { "-h" }, Options(CliCommand::Help, {}) },
+        AcceptedCase { "HelpWinsOverMistakes", { "encrypt", "--frobnicate", "--help" }, Options(CliCommand::Help, {}) },
+        AcceptedCase { "VersionAlone", { "--version" }, Options(CliCommand::Version, {}) },
         AcceptedCase {
-            "HelpWinsOverMistakes", { "encrypt", "--frobnicate", "--help" }, Options(CliCommand::Help, {}) }),
+            "VersionWinsOverMistakes", { "shred", "--frobnicate", "--version" }, Options(CliCommand::Version, {}) },
+        AcceptedCase { "HelpWinsOverVersion", { "--version", "--help" }, Options(CliCommand::Help, {}) },
+        AcceptedCase { "VersionAfterDashDashIsAPath", { "shred", "--", "--version" },
+            Options(CliCommand::Shred, { "--version" }) }),
     [](const testing::TestParamInfo<AcceptedCase>& caseInfo) { return caseInfo.param.name; });
 
 struct RefusedCase {

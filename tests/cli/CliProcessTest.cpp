@@ -1,5 +1,6 @@
 #include "tests/support/CliProcess.h"
 
+#include "Version.h"
 #include "clipboard/HexText.h"
 #include "tests/support/FileTestSupport.h"
 
@@ -281,6 +282,14 @@ TEST_F(CliFiles, HelpDescribesTheCommands)
              "--password-file", "--password-fd" }) {
         EXPECT_TRUE(Contains(result.out, part)) << part;
     }
+}
+
+TEST_F(CliFiles, VersionIsTheProjectsVersion)
+{
+    const CliResult result = Run({ "--version" });
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "vellora-cli " + std::string(Version) + "\n");
+    EXPECT_EQ(result.err, "");
 }
 
 TEST_F(CliFiles, EmptyFolderSelectsNothing)
