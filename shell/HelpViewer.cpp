@@ -1,6 +1,7 @@
 #include "shell/HelpViewer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
@@ -10,8 +11,16 @@ namespace vellora {
 
 QString HelpViewer::DocumentPath()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QCoreApplication::applicationName()
-        + QStringLiteral(".html");
+    return DocumentPath(QCoreApplication::applicationDirPath(), QCoreApplication::applicationName());
+}
+
+QString HelpViewer::DocumentPath(const QString& executableFolder, const QString& applicationName)
+{
+    const QString fileName = applicationName + QStringLiteral(".html");
+    const QDir folder(executableFolder);
+    const QString beside = folder.filePath(fileName);
+    const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../share/vellora/") + fileName));
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
 HelpViewer::HelpViewer(QWidget* parent)

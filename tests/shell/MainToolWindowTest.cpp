@@ -70,6 +70,8 @@ private slots:
     void functionKeyOpensHelpOnlyWithoutShiftCtrlAlt_data();
     void functionKeyOpensHelpOnlyWithoutShiftCtrlAlt();
     void helpViewerShowsTheDocument();
+    void helpDocumentIsFoundBesideOrInstalled_data();
+    void helpDocumentIsFoundBesideOrInstalled();
     void dispatchReportsEachKindOfFailure_data();
     void dispatchReportsEachKindOfFailure();
 };
@@ -382,6 +384,39 @@ void MainToolWindowTest::helpViewerShowsTheDocument()
     QVERIFY(viewer.Open(QString::fromStdString(document)));
     QVERIFY(viewer.findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("使い方")));
     QVERIFY(!viewer.Open(QString::fromStdString(folder.Path(QStringLiteral("absent.html")))));
+}
+
+void MainToolWindowTest::helpDocumentIsFoundBesideOrInstalled_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("expected");
+
+    const QString beside = QStringLiteral("prefix/bin/vellora.html");
+    const QString installed = QStringLiteral("prefix/share/vellora/vellora.html");
+    QTest::newRow("build tree") << true << false << beside;
+    QTest::newRow("installed") << false << true << installed;
+    QTest::newRow("both: the build tree wins") << true << true << beside;
+    QTest::newRow("neither: the failure names the build tree's") << false << false << beside;
+}
+
+void MainToolWindowTest::helpDocumentIsFoundBesideOrInstalled()
+{
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(QString, expected);
+    ScratchFolder folder;
+    folder.MakeFolder(QStringLiteral("prefix/bin"));
+    if (beside) {
+        folder.Write(QStringLiteral("prefix/bin/vellora.html"), QByteArrayLiteral("<html></html>"));
+    }
+    if (installed) {
+        folder.MakeFolder(QStringLiteral("prefix/share/vellora"));
+        folder.Write(QStringLiteral("prefix/share/vellora/vellora.html"), QByteArrayLiteral("<html></html>"));
+    }
+    const QString executableFolder = QString::fromStdString(folder.Path(QStringLiteral("prefix/bin")));
+    QCOMPARE(HelpViewer::DocumentPath(executableFolder, QStringLiteral("vellora")),
+        QString::fromStdString(folder.Path(expected)));
 }
 
 void MainToolWindowTest::dispatchReportsEachKindOfFailure_data()
