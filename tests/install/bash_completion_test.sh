@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Asks vellora-cli's bash completion for the words of several command lines in a scratch folder.
+# Usage: bash_completion_test.sh <completion file>
+source "$(dirname "$0")/install_support.sh"
+source "$1"
+
+[[ $(complete -p vellora-cli) == *"-F _vellora_cli vellora-cli" ]] || fail "vellora-cli has no completion"
+
+cd "$scratch"
+mkdir photos
+touch notes.txt report.VLX old.vlx 'with space.VLX' -- -odd
+
+# The completions of a command line whose last word is being typed, sorted, one a line.
+completions() { # words...
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    _vellora_cli
+    printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+
+expect() { # expected completions separated by |, then the words
+    local expected=$1
+    shift
+    local actual
+    actual=$(completions "$@" | paste -sd '|')
+    [[ $actual == "$expected" ]] || fail "'$*': expected '$expected', got '$actual'"
+}
+
+expect 'clip-decrypt|clip-encrypt|decrypt|encrypt|shred' vellora-cli ''
+expect '--help|--version' vellora-cli --
+expect 'clip-decrypt|clip-encrypt' vellora-cli cl
+expect '--delete-source|--help|--password-fd|--password-file' vellora-cli encrypt --
+expect '--help|--yes' vellora-cli shred -
+expect '--password-fd|--password-file' vellora-cli clip-decrypt --pass
+expect '-odd|notes.txt|old.vlx|photos|report.VLX|with space.VLX' vellora-cli encrypt ''
+# Encrypted files and folders first; any file when none of those fits.
+expect 'old.vlx|photos|report.VLX|with space.VLX' vellora-cli decrypt ''
+expect 'notes.txt' vellora-cli decrypt --delete-source no
+expect 'with space.VLX' vellora-cli encrypt --password-file w
+expect '' vellora-cli decrypt --password-fd ''
+expect '-odd' vellora-cli shred --yes -- -
+expect '' vellora-cli clip-encrypt ''
+expect '' vellora-cli unlock ''
+
+finish

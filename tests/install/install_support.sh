@@ -1,0 +1,33 @@
+# shellcheck shell=bash
+# Sourced by the tests of this folder: a scratch folder removed on exit, failures that count.
+set -euo pipefail
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vellora-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+finish() {
+    if ((failures)); then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+}
+
+# Compares the files (not folders) under a root with installed-files.txt, paths relative to the
+# root, and names every file that is missing or not expected.
+check_file_list() { # root, what is checked
+    local expected actual
+    expected=$(sort "$(dirname "${BASH_SOURCE[0]}")/installed-files.txt")
+    actual=$(cd "$1" && find . -type f -o -type l | sed 's|^\./||' | sort)
+    if [[ $expected != "$actual" ]]; then
+        fail "$2 does not hold the expected files:"
+        diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' >&2 || true
+    fi
+}
