@@ -9,14 +9,19 @@ fail() {
     exit 1
 }
 
-# Calls "$@" every tenth of a second until it succeeds, for up to thirty seconds.
-await() {
-    local _
-    for _ in $(seq 300); do
-        "$@" && return 0
+# Calls "$@" every tenth of a second until it succeeds, for up to $1 seconds.
+await_within() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
-    return 1
+}
+
+# The same, for up to thirty seconds.
+await() {
+    await_within 30 "$@"
 }
 
 visible_named() {
@@ -70,11 +75,7 @@ open_by_button() {
     local _
     for _ in 1 2 3; do
         click_button "$1"
-        for _ in $(seq 100); do
-            visible_named "$2" && break
-            sleep 0.1
-        done
-        visible_named "$2" && break
+        await_within 10 visible_named "$2" && break
         only_main_shows || break
         echo "the click on button $1 brought no window; clicking again" >&2
     done

@@ -14,8 +14,8 @@ server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$number_file"' EXIT
 
 # The number is written once the server takes connections.
-for _ in $(seq 300); do
-    [[ -s $number_file ]] && break
+deadline=$((SECONDS + 30))
+until [[ -s $number_file ]] || ((SECONDS >= deadline)); do
     kill -0 "$server" 2>/dev/null || { echo "the virtual display did not start" >&2; exit 1; }
     sleep 0.1
 done

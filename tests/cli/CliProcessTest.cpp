@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "clipboard/HexText.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -371,8 +371,8 @@ TEST_F(CliOnTerminal, InterruptThatTheCallerIgnoresLeavesTheEchoOff)
     test::CliTerminalSession session({ "encrypt", "f" }, folder.Path(), { SIGINT });
     session.Expect("パスワード：");
     session.Type("\x03");
-    // Time for a handler that would turn the echo back on, and for the terminal's flush of its input.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A handler that turned the echo back on would do so at once: it is given a while to show.
+    test::WaitUntil([&session] { return session.EchoIsOn(); }, std::chrono::milliseconds(300));
     EXPECT_FALSE(session.EchoIsOn());
     TypeTwice(session, "hidden-word\n");
     EXPECT_EQ(session.Finish(), 0);

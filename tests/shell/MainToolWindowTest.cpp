@@ -294,7 +294,7 @@ void MainToolWindowTest::aboutBoxFollowsItsTemplate()
     }
     QVERIFY(texts.contains(QStringLiteral("Vellora Version 2.50")));
     QVERIFY(iconShown);
-    QTimer::singleShot(0, ok, [ok] { QTest::keyClick(ok, Qt::Key_Return); });
+    const ModalAnswer pressOk([ok](QWidget&) { QTest::keyClick(ok, Qt::Key_Return); });
     QCOMPARE(about.exec(), int(QDialog::Accepted));
 }
 

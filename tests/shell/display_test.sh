@@ -17,13 +17,21 @@ scratch=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 printf 'plain text\n' >"$scratch/sample.txt"
 
-# Photographs the window and checks that it shows more than one colour.
-photograph() {
-    sleep 0.3
+# Photographs window $1 into $2.png once it is painted: it shows more than one colour, and the
+# same pixels as the photograph before (a window still painting changes between the two).
+painted() {
     import -window "$1" "$shots/$2.png"
-    local spread
+    local pixels spread
+    pixels=$(identify -format '%#' "$shots/$2.png")
     spread=$(convert "$shots/$2.png" -format '%[fx:standard_deviation]' info:)
-    [[ $spread != 0 ]] || fail "$2.png is blank"
+    [[ $pixels == "${last_pixels:-}" && $spread != 0 ]] && return 0
+    last_pixels=$pixels
+    return 1
+}
+
+photograph() {
+    last_pixels=
+    await painted "$1" "$2" || fail "$2.png is blank or did not settle"
 }
 
 menu_open() {

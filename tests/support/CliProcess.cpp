@@ -1,5 +1,7 @@
 #include "tests/support/CliProcess.h"
 
+#include "tests/support/WaitUntil.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -287,11 +289,9 @@ int CliTerminalSession::Finish()
     const Clock::time_point deadline = Clock::now() + Patience;
     while (ReadSome(deadline)) { }
     int waitStatus = 0;
-    while (waitpid(child, &waitStatus, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            throw std::runtime_error("vellora-cli did not end in time; the terminal showed: " + screen);
-        }
-        usleep(10000);
+    if (!WaitUntil(
+            [this, &waitStatus] { return waitpid(child, &waitStatus, WNOHANG) != 0; }, deadline - Clock::now())) {
+        throw std::runtime_error("vellora-cli did not end in time; the terminal showed: " + screen);
     }
     child = -1;
     return StatusOf(waitStatus);

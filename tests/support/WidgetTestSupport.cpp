@@ -5,9 +5,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 
 namespace vellora {
@@ -35,26 +37,62 @@ QStringList MessageRecorder::Texts() const
     return texts;
 }
 
-ModalAnswer::ModalAnswer(std::function<void(QWidget& modal)> modalAnswer)
-    : answer(std::move(modalAnswer))
+namespace {
+
+// Closes every modal window and pop-up that is open; says whether there was one.
+bool CloseModalWindows()
 {
-    QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
-        // A dialog is answered once it is active, so that its focus is where a user would find it.
-        QWidget* modal = QApplication::activePopupWidget();
-        if (modal == nullptr) {
-            modal = QApplication::activeModalWidget();
-            if (modal != nullptr && QApplication::activeWindow() != modal) {
-                return;
-            }
+    bool closed = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || (!window->isModal() && window->windowType() != Qt::Popup)) {
+            continue;
         }
-        if (modal == nullptr || !modal->isVisible()) {
+        closed = true;
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            dialog->reject();
+        } else {
+            window->close();
+        }
+    }
+    return closed;
+}
+
+} // namespace
+
+ModalAnswer::ModalAnswer(std::function<void(QWidget& modal)> modalAnswer, std::chrono::milliseconds within)
+    : deadline(within)
+    , answer(std::move(modalAnswer))
+{
+    QObject::connect(&poll, &QTimer::timeout, &poll, [this] { Poll(); });
+    poll.start(5);
+}
+
+void ModalAnswer::Poll()
+{
+    if (deadline.hasExpired()) {
+        poll.stop();
+        if (CloseModalWindows()) {
+            QTest::qFail("a modal window was still open when its answer's time was up", __FILE__, __LINE__);
+        }
+        return;
+    }
+    // After the answer the poll only watches the deadline.
+    if (answered) {
+        return;
+    }
+    // A dialog is answered once it is active, so that its focus is where a user would find it.
+    QWidget* modal = QApplication::activePopupWidget();
+    if (modal == nullptr) {
+        modal = QApplication::activeModalWidget();
+        if (modal != nullptr && QApplication::activeWindow() != modal) {
             return;
         }
-        poll.stop();
-        answered = true;
-        answer(*modal);
-    });
-    poll.start(5);
+    }
+    if (modal == nullptr || !modal->isVisible()) {
+        return;
+    }
+    answered = true;
+    answer(*modal);
 }
 
 QStringList ListTexts(QWidget& dialog, int itemId)

@@ -2,11 +2,13 @@
 
 #include "shell/widgets/MessageBoxes.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,14 +37,21 @@ public:
 };
 
 // Answers the next modal dialog (once it is active) or pop-up menu, while this object lives.
+// A modal window or pop-up still open when the time is up (never answered, or left open by an
+// answer that failed part way) fails the test and is closed, so that the call that opened it
+// returns instead of hanging the test.
 class ModalAnswer {
 public:
-    explicit ModalAnswer(std::function<void(QWidget& modal)> answer);
+    explicit ModalAnswer(
+        std::function<void(QWidget& modal)> answer, std::chrono::milliseconds within = std::chrono::seconds(60));
 
     bool Answered() const { return answered; }
 
 private:
+    void Poll();
+
     QTimer poll;
+    QDeadlineTimer deadline;
     std::function<void(QWidget& modal)> answer;
     bool answered = false;
 };

@@ -1,6 +1,7 @@
 #include "shell/files/JobBatch.h"
 #include "files/FileError.h"
 #include "shell/files/ProgressRelay.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,20 +14,18 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 using namespace vellora;
 
 namespace {
 
-// Holds a job until the user-interface thread lets it go.
+// Holds a job until the user-interface thread lets it go, or for half a minute: a window that
+// stopped taking events then fails the test instead of hanging it.
 class Gate {
 public:
     void Wait() const
     {
-        while (!open) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        test::WaitUntil([this] { return open.load(); }, std::chrono::seconds(30));
     }
     void Open() { open = true; }
 
