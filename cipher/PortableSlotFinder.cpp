@@ -46,19 +46,23 @@ public:
 
     // state * m + c (mod 2^32) in halves: the low half of l * ml + cl, and for the high half the
     // carry of that sum, the high half of l * ml and the low halves of l * mh and h * ml.
+    // The halves are widened to unsigned 32 bits before any arithmetic: left to promote to int,
+    // their products overflow it, which is undefined. Only the low 16 bits of each sum are kept,
+    // so the compiler still multiplies in 16-bit lanes.
     void Advance()
     {
         constexpr StepMap chunkStep = StepMap::Of(ChunkDraws);
-        constexpr std::uint16_t ml = Low(chunkStep.multiplier);
-        constexpr std::uint16_t mh = High(chunkStep.multiplier);
-        constexpr std::uint16_t cl = Low(chunkStep.increment);
-        constexpr std::uint16_t ch = High(chunkStep.increment);
+        constexpr std::uint32_t ml = Low(chunkStep.multiplier);
+        constexpr std::uint32_t mh = High(chunkStep.multiplier);
+        constexpr std::uint32_t cl = Low(chunkStep.increment);
+        constexpr std::uint32_t ch = High(chunkStep.increment);
         for (std::size_t t = 0; t < ChunkDraws; ++t) {
-            const std::uint16_t l = low[t];
+            const std::uint32_t l = low[t];
+            const std::uint32_t h = high[t];
             const auto lowSum = static_cast<std::uint16_t>(l * ml + cl);
-            const std::uint16_t carry = lowSum < cl;
-            const auto lowProductHigh = static_cast<std::uint16_t>((std::uint32_t { l } * ml) >> 16);
-            const auto highSum = static_cast<std::uint16_t>(lowProductHigh + l * mh + high[t] * ml + ch + carry);
+            const std::uint32_t carry = lowSum < cl;
+            const std::uint32_t lowProductHigh = (l * ml) >> 16;
+            const auto highSum = static_cast<std::uint16_t>(lowProductHigh + l * mh + h * ml + ch + carry);
             low[t] = lowSum;
             high[t] = highSum;
         }

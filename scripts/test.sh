@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up, checks the layout of the C++ sources, checks that the programs alone
-# configure without the test frameworks, then runs every test twice: in the plain build and
-# under ASan with UBSan.
+# configure without the test frameworks, then runs every test three times: in the plain build,
+# and under ASan with UBSan built by GCC and by clang, whose sanitizer also catches what GCC's misses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh default asan
+scripts/setup.sh default asan clang-asan
 
 # clang-format names each file it would change on a line of its own; the file names are what the
 # reader needs, so those are listed (and its whole output when it failed for another reason).
@@ -25,3 +25,4 @@ cmake --preset programs >/dev/null
 
 ctest --preset default
 ctest --preset asan
+ctest --preset clang-asan
