@@ -13,6 +13,7 @@
 #include "clipboard/ClipboardSeedSetting.h"
 #include "files/JobSettings.h"
 #include "files/SelectionList.h"
+#include "texts/UserTexts.h"
 
 #include <iterator>
 #include <memory>
@@ -82,7 +83,7 @@ int CliApplication::RunCommand(const CliOptions& options)
         out << ArgumentParser::HelpText() << std::flush;
         return ExitSuccess;
     case CliCommand::Version:
-        out << UserTexts::FillText(UserTexts::VersionLine, { Version }) << std::endl;
+        out << FillText(UserTexts::VersionLine, { Version }) << std::endl;
         return ExitSuccess;
     case CliCommand::Encrypt:
     case CliCommand::Decrypt:
