@@ -4,27 +4,64 @@
 #include "cli/InterruptFlag.h"
 #include "files/FileError.h"
 #include "files/FileJobs.h"
-#include "files/ShredFile.h"
 
+#include <string>
 #include <vector>
 
 namespace vellora {
-
 namespace {
 
-constexpr std::string_view EncryptionFinished = "暗号化処理が完了しました";
-constexpr std::string_view DecryptionFinished = "復号化処理が完了しました";
-constexpr std::string_view ShreddingFinished = "シュレッダー処理が完了しました";
-
-// The progress bar as a job sees it, and the place where a job stops when a signal has come:
-// every block reports here, and the job's unfinished output goes as the job unwinds.
-class InterruptingProgress : public ProgressSink {
+// The batch on the terminal. Every block of a job reports through here, and so does the start
+// of every file: a signal that has come stops the batch at the next of them, and the job's
+// unfinished output goes as the job unwinds.
+class TerminalBatchView : public FileBatchView, private ProgressSink {
 public:
-    explicit InterruptingProgress(ProgressSink& progressBar)
-        : bar(progressBar)
+    TerminalBatchView(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool barShown)
+        : out(output)
+        , err(errors)
+        , bar(progressBar)
+        , shown(barShown)
     {
     }
 
+    void FileStarting(std::size_t number, std::size_t count) override
+    {
+        InterruptFlag::ThrowIfRaised();
+        if (shown) {
+            bar.StartFile(number, count);
+        }
+    }
+
+    ProgressSink& Progress() override { return *this; }
+
+    void ShowFileSkipped(const std::string& message) override
+    {
+        bar.Clear();
+        err << message << std::endl;
+    }
+
+    void ShowFileError(const FileError& error) override
+    {
+        bar.Clear();
+        err << FileErrorMessage(error) << std::endl;
+    }
+
+    void ShowCompleted(std::string_view message) override
+    {
+        bar.Clear();
+        out << message << std::endl;
+    }
+
+    void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) override
+    {
+        bar.Clear();
+        err << heading << std::endl;
+        for (const std::string& path : paths) {
+            err << "  " << path << std::endl;
+        }
+    }
+
+private:
     void SetRange(int minimum, int maximum) override
     {
         InterruptFlag::ThrowIfRaised();
@@ -37,8 +74,10 @@ public:
         bar.SetPosition(position);
     }
 
-private:
-    ProgressSink& bar;
+    std::ostream& out;
+    std::ostream& err;
+    TerminalProgressBar& bar;
+    bool shown;
 };
 
 } // namespace
@@ -50,76 +89,32 @@ BatchRunner::BatchRunner(std::ostream& output, std::ostream& errors, TerminalPro
 {
 }
 
-int BatchRunner::Encrypt(const SelectionList& files, const JobSettings& settings)
+int BatchRunner::Encrypt(SelectionList& files, const JobSettings& settings)
 {
-    InterruptingProgress jobProgress(progress);
-    return Run(files, EncryptionFinished, true, [&](const std::string& path) {
-        return FileOutcome { false, EncryptFile(path, settings, jobProgress).sourceRemains };
-    });
+    return Run(FileBatch::Encryption(settings), files, true);
 }
 
-int BatchRunner::Decrypt(const SelectionList& files, const JobSettings& settings)
+int BatchRunner::Decrypt(SelectionList& files, const JobSettings& settings)
 {
-    InterruptingProgress jobProgress(progress);
-    return Run(files, DecryptionFinished, true, [&](const std::string& path) {
-        const JobResult result = DecryptFile(path, settings, jobProgress);
-        return FileOutcome { result.outcome == JobOutcome::WrongPassword, result.sourceRemains };
-    });
+    return Run(FileBatch::Decryption(settings), files, true);
 }
 
-int BatchRunner::Shred(const SelectionList& files)
+int BatchRunner::Shred(SelectionList& files)
 {
-    return Run(files, ShreddingFinished, false, [](const std::string& path) {
-        return FileOutcome { false, !ShredFile(path) };
-    });
+    return Run(FileBatch::Shredding(), files, false);
 }
 
-int BatchRunner::Run(const SelectionList& files, std::string_view completion, bool showProgress, const FileWork& work)
+int BatchRunner::Run(const FileBatch& batch, SelectionList& files, bool showProgress)
 {
-    std::vector<std::string> remaining;
-    int status = ExitSuccess;
-    std::size_t number = 0;
+    TerminalBatchView view(out, err, progress, showProgress);
+    FileBatch::Result result;
     try {
-        for (const std::string& path : files) {
-            InterruptFlag::ThrowIfRaised();
-            if (showProgress) {
-                progress.StartFile(++number, files.Size());
-            }
-            const FileOutcome outcome = work(path);
-            if (outcome.wrongPassword) {
-                progress.Clear();
-                err << WrongPasswordMessage(path) << std::endl;
-                status = ExitFailure;
-            }
-            if (outcome.sourceRemains) {
-                remaining.push_back(path);
-            }
-        }
-    } catch (const FileError& error) {
-        progress.Clear();
-        err << FileErrorMessage(error) << std::endl;
-        NameRemainingFiles(remaining);
-        return ExitFailure;
+        result = batch.Run(files, view);
     } catch (const Interrupted&) {
         progress.Clear();
-        NameRemainingFiles(remaining);
         throw;
     }
-    progress.Clear();
-    out << completion << std::endl;
-    NameRemainingFiles(remaining);
-    return status;
-}
-
-void BatchRunner::NameRemainingFiles(const std::vector<std::string>& remaining)
-{
-    if (remaining.empty()) {
-        return;
-    }
-    err << "次のファイルは 0xFE で上書きしましたが、削除できませんでした:" << std::endl;
-    for (const std::string& path : remaining) {
-        err << "  " << path << std::endl;
-    }
+    return result.completed && result.skipped == 0 ? ExitSuccess : ExitFailure;
 }
 
 } // namespace vellora

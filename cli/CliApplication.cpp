@@ -111,7 +111,7 @@ SelectionList CliApplication::SelectionOf(const CliOptions& options)
 
 int CliApplication::RunFileJobs(const CliOptions& options)
 {
-    const SelectionList selection = SelectionOf(options);
+    SelectionList selection = SelectionOf(options);
     Password password;
     PasswordSource(options).Read(password, AsksConfirmation(options.command));
     const BatchSettings batch(password, options.deleteSource);
@@ -128,7 +128,7 @@ int CliApplication::RunFileJobs(const CliOptions& options)
 
 int CliApplication::RunShred(const CliOptions& options)
 {
-    const SelectionList selection = SelectionOf(options);
+    SelectionList selection = SelectionOf(options);
     if (!options.assumeYes) {
         const std::unique_ptr<TerminalPrompt> terminal = TerminalPrompt::Open();
         if (!terminal) {

@@ -1,6 +1,6 @@
 #include "shell/files/FileCommands.h"
 
-#include "files/ShredFile.h"
+#include "files/FileError.h"
 #include "shell/files/FileDecryptDialog.h"
 #include "shell/files/FileEncryptDialog.h"
 #include "shell/files/JobBatch.h"
@@ -33,10 +33,16 @@ QString DisplayPath(const std::string& path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-QString RemainingMessage(const std::vector<std::string>& paths)
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A message box has room for the first few paths only.
+QString NotRemovedMessage(std::string_view heading, const std::vector<std::string>& paths)
 {
     constexpr std::size_t Named = 10;
-    QString text = QStringLiteral("次のファイルは上書きしましたが、削除できませんでした。");
+    QString text = FromUtf8(heading);
     for (std::size_t i = 0; i < paths.size() && i < Named; ++i) {
         text += QLatin1Char('\n') + DisplayPath(paths[i]);
     }
@@ -45,6 +51,40 @@ QString RemainingMessage(const std::vector<std::string>& paths)
     }
     return text;
 }
+
+// The batch in the window: each file's work on the worker thread of a JobBatch, every message
+// in a box over the window.
+class WindowBatchView : public FileBatchView {
+public:
+    WindowBatchView(JobBatch& jobBatch, ProgressSink& progressSink)
+        : batch(jobBatch)
+        , progress(progressSink)
+    {
+    }
+
+    // The jobs set the bar's range themselves; the window has no other place to stop a batch.
+    void FileStarting(std::size_t, std::size_t) override { }
+    void RunWork(const std::function<void()>& work) override { batch.Run(work); }
+    ProgressSink& Progress() override { return progress; }
+
+    void ShowFileSkipped(const std::string& message) override
+    {
+        batch.ShowMessage(FromUtf8(message), MessageIcon::Stop);
+    }
+    void ShowFileError(const FileError& error) override
+    {
+        batch.ShowMessage(FromUtf8(FileErrorMessage(error)), MessageIcon::Stop);
+    }
+    void ShowCompleted(std::string_view message) override { batch.ShowMessage(FromUtf8(message)); }
+    void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) override
+    {
+        batch.ShowMessage(NotRemovedMessage(heading, paths));
+    }
+
+private:
+    JobBatch& batch;
+    ProgressSink& progress;
+};
 
 } // namespace
 
@@ -71,13 +111,13 @@ void FileCommands::ChooseFiles()
 void FileCommands::EncryptSelection()
 {
     FileEncryptDialog dialog(&window);
-    RunPasswordBatch(dialog, EncryptFile, QStringLiteral("暗号化処理が完了しました"));
+    RunPasswordBatch(dialog, FileBatch::Encryption(jobSettings));
 }
 
 void FileCommands::DecryptSelection()
 {
     FileDecryptDialog dialog(&window);
-    RunPasswordBatch(dialog, DecryptFile, QStringLiteral("復号化処理が完了しました"));
+    RunPasswordBatch(dialog, FileBatch::Decryption(jobSettings));
 }
 
 void FileCommands::ShredSelection()
@@ -90,13 +130,7 @@ void FileCommands::ShredSelection()
         != MessageAnswer::Yes) {
         return;
     }
-    RunBatch(
-        [this](JobBatch& batch) {
-            bool removed = true;
-            batch.Run([this, &removed] { removed = ShredFile(currentPath); });
-            return !removed;
-        },
-        QStringLiteral("シュレッダー処理が完了しました"));
+    RunBatch(FileBatch::Shredding());
 }
 
 bool FileCommands::EnsureSelection()
@@ -111,7 +145,7 @@ bool FileCommands::EnsureSelection()
     return true;
 }
 
-void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, FileJob job, const QString& completion)
+void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch& batch)
 {
     if (!EnsureSelection()) {
         return;
@@ -123,35 +157,14 @@ void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, FileJob job, con
     jobSettings.password = dialog.Password();
     jobSettings.deleteSource = dialog.DeleteSource();
     const PasswordWipe wipe(jobSettings);
-    RunBatch(
-        [this, job](JobBatch& batch) {
-            JobResult result;
-            batch.Run([&] { result = job(currentPath, jobSettings, progress, CurrentLocalSeconds); });
-            if (result.outcome == JobOutcome::WrongPassword) {
-                batch.ShowMessage(QString::fromStdString(WrongPasswordMessage(currentPath)), MessageIcon::Stop);
-            }
-            return result.sourceRemains;
-        },
-        completion);
+    RunBatch(batch);
 }
 
-void FileCommands::RunBatch(const BatchStep& step, const QString& completion)
+void FileCommands::RunBatch(const FileBatch& batch)
 {
-    std::vector<std::string> remaining;
-    {
-        JobBatch batch(window);
-        for (const std::string& path : selection) {
-            currentPath = path;
-            if (step(batch)) {
-                remaining.push_back(path);
-            }
-        }
-    }
-    selection.Clear();
-    MessageBoxes::Show(&window, completion);
-    if (!remaining.empty()) {
-        MessageBoxes::Show(&window, RemainingMessage(remaining));
-    }
+    JobBatch jobBatch(window);
+    WindowBatchView view(jobBatch, progress);
+    batch.Run(selection, view);
 }
 
 } // namespace vellora

@@ -1,20 +1,15 @@
 #pragma once
 
-#include "files/FileJobs.h"
+#include "files/FileBatch.h"
 #include "files/JobSettings.h"
+#include "files/ProgressSink.h"
 #include "files/SelectionList.h"
-
-#include <QString>
-
-#include <functional>
-#include <string>
 
 class QWidget;
 
 namespace vellora {
 
 class FilePasswordDialog;
-class JobBatch;
 
 // The window's side of the file commands: choosing files, and the encryption, decryption and
 // shredding batches over the selection with their dialogs and messages. It works on the state
@@ -31,20 +26,16 @@ public:
     void ShredSelection();
 
 private:
-    using FileJob = JobResult (*)(const std::string&, const JobSettings&, ProgressSink&, const LocalSecondsSource&);
-    // One step of a batch on currentPath; returns whether the file was overwritten but remains.
-    using BatchStep = std::function<bool(JobBatch& batch)>;
-
     // Runs the file-open dialog when nothing is selected; false (after saying so) when still nothing is.
     bool EnsureSelection();
-    void RunPasswordBatch(FilePasswordDialog& dialog, FileJob job, const QString& completion);
-    void RunBatch(const BatchStep& step, const QString& completion);
+    // The batch reads jobSettings, which the dialog's answers fill once it ends with OK.
+    void RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch& batch);
+    void RunBatch(const FileBatch& batch);
 
     QWidget& window;
     SelectionList& selection;
     JobSettings& jobSettings;
     ProgressSink& progress;
-    std::string currentPath;
 };
 
 } // namespace vellora

@@ -202,6 +202,32 @@ TEST_F(CliFiles, ShredNamesFilesItOverwroteButCouldNotRemove)
     EXPECT_EQ(ReadBytes(Path("locked/file")), std::vector<std::uint8_t>(5000, 0xFE));
 }
 
+TEST_F(CliFiles, FileErrorStillNamesFilesItOverwroteButCouldNotRemove)
+{
+    std::filesystem::create_directories(Path("locked"));
+    Write("locked/file", 100);
+    Write("later", 10);
+    chmod(Path("locked/file").c_str(), 0666);
+    chmod(Path("later").c_str(), 0666);
+    chmod(Path("locked").c_str(), 0555);
+    CliRun run;
+    run.arguments = { "shred", "--yes", "locked/file", "missing", "later" };
+    run.folder = folder.Path();
+    run.unprivileged = true;
+    const CliResult result = test::RunCli(run);
+    chmod(Path("locked").c_str(), 0755);
+
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "") << "no completion message";
+    // The error that ended the batch comes first, then the file destroyed but left in place.
+    const std::string error = "missing が見つかりません。\n";
+    EXPECT_EQ(result.err.substr(0, error.size()), error) << result.err;
+    EXPECT_TRUE(Contains(result.err.substr(error.size()), "locked/file")) << result.err;
+    EXPECT_FALSE(Contains(result.err, "later")) << result.err;
+    EXPECT_EQ(ReadBytes(Path("locked/file")), std::vector<std::uint8_t>(100, 0xFE));
+    EXPECT_EQ(ReadBytes(Path("later")), PatternBytes(10));
+}
+
 TEST_F(CliFiles, ClipCommandsRoundTripJapaneseTextThroughStandardStreams)
 {
     const std::string text = "クリップボードの秘密：明日１０時に駅で。\nｶﾀｶﾅ\n";

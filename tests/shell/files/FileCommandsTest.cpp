@@ -134,6 +134,7 @@ private slots:
     void deleteShredsAfterYes();
     void deleteFailureKeepsTheSelectionAndLaterFiles();
     void deleteNamesTheFilesOverwrittenButNotRemoved();
+    void fileErrorStillNamesTheFilesOverwrittenButNotRemoved();
     void dropsRouteByTheirPoint_data();
     void dropsRouteByTheirPoint();
     void emptyFolderDroppedOnTheEncryptZoneOpensTheFileDialog();
@@ -638,6 +639,32 @@ void FileCommandsTest::deleteNamesTheFilesOverwrittenButNotRemoved()
     QCOMPARE(ReadAll(kept), QByteArray(5000, char(0xFE)));
     QVERIFY(!Exists(gone));
     QVERIFY(window->Selection().IsEmpty());
+}
+
+void FileCommandsTest::fileErrorStillNamesTheFilesOverwrittenButNotRemoved()
+{
+    folder->MakeFolder("frozen");
+    const std::string kept = folder->Write("frozen/k.bin", QByteArray(100, 'k'));
+    const std::string missing = folder->Path("missing.bin");
+    const std::string later = folder->Write("later.bin", "l");
+    const QString frozenFolder = Text(folder->Path("frozen"));
+    if (QProcess::execute("chattr", { "+i", frozenFolder }) != 0) {
+        QSKIP("this file system or user cannot make a folder immutable");
+    }
+    const auto thaw = qScopeGuard([&frozenFolder] { QProcess::execute("chattr", { "-i", frozenFolder }); });
+    Choose({ kept, missing, later });
+    messages->yesNoAnswer = MessageAnswer::Yes;
+    Click(DeleteId);
+    // The error that ended the batch, then the file it destroyed but could not remove; no completion.
+    const FileError notFound(FileErrorCause::NotFound, ENOENT, missing);
+    QCOMPARE(messages->Texts().size(), 3);
+    QCOMPARE(messages->Texts().mid(0, 2),
+        (QStringList { ShredQuestion, QString::fromStdString(FileErrorMessage(notFound)) }));
+    QVERIFY(messages->Texts().back().contains(Text(kept)));
+    QVERIFY(!messages->Texts().back().contains(Text(later)));
+    QCOMPARE(ReadAll(kept), QByteArray(100, char(0xFE)));
+    QCOMPARE(ReadAll(later), QByteArray("l"));
+    QCOMPARE(Texts(window->Selection()), Texts({ kept, missing, later }));
 }
 
 void FileCommandsTest::dropsRouteByTheirPoint_data()

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "files/FileError.h"
+#include "files/FileJobs.h"
+#include "files/JobSettings.h"
+#include "files/ProgressSink.h"
+#include "files/SelectionList.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellora {
+
+// What a front end shows of a file batch, and where it runs and may stop each file's work.
+class FileBatchView {
+public:
+    virtual ~FileBatchView() = default;
+
+    // The file of this number (from 1) out of count comes next. A front end that stops the
+    // batch throws here; the batch still names the files it could not remove.
+    virtual void FileStarting(std::size_t number, std::size_t count) = 0;
+    // Runs one file's work and returns once it has finished, throwing what the work threw.
+    virtual void RunWork(const std::function<void()>& work) { work(); }
+    // Where the jobs report their progress; also a place to stop the batch from.
+    virtual ProgressSink& Progress() = 0;
+
+    // A job's message about a file that it skipped; the batch goes on with the next file.
+    virtual void ShowFileSkipped(const std::string& message) = 0;
+    // The failure that ended the batch.
+    virtual void ShowFileError(const FileError& error) = 0;
+    virtual void ShowCompleted(std::string_view message) = 0;
+    // The heading, then the files overwritten with 0xFE that could not be removed, in the
+    // batch's order; never empty.
+    virtual void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) = 0;
+};
+
+// One command's work over the selection, the same for every front end. The files are taken head
+// to tail. A file that its job skips (a wrong password) is reported and the next one follows; a
+// FileError is reported and ends the batch, no later file is touched and the selection stays as
+// it was; only a whole batch clears the selection and reports its completion. However the batch
+// ends, the files that were overwritten but could not be removed are named last.
+class FileBatch {
+public:
+    // What a job did with one file, as far as the batch is concerned.
+    struct FileOutcome {
+        // The job's message when it skipped the file; empty when it did its work.
+        std::string skipMessage;
+        // The file was overwritten but could not be removed.
+        bool notRemoved = false;
+    };
+    using FileWork = std::function<FileOutcome(const std::string& path, ProgressSink& progress)>;
+
+    struct Result {
+        bool completed = false;
+        std::size_t skipped = 0;
+        std::vector<std::string> notRemoved;
+    };
+
+    // The jobs read the settings while the batch runs.
+    static FileBatch Encryption(const JobSettings& settings, LocalSecondsSource localSeconds = CurrentLocalSeconds);
+    static FileBatch Decryption(const JobSettings& settings);
+    static FileBatch Shredding();
+
+    FileBatch(FileWork work, std::string_view completion);
+
+    Result Run(SelectionList& selection, FileBatchView& view) const;
+
+private:
+    FileWork work;
+    std::string_view completion;
+};
+
+} // namespace vellora
