@@ -226,9 +226,4 @@ CliOptions ArgumentParser::Parse(std::span<const std::string> arguments)
     return OptionReader(CommandOf(arguments.front()), arguments.subspan(1)).Read();
 }
 
-std::string_view ArgumentParser::HelpText()
-{
-    return UserTexts::HelpText;
-}
-
 } // namespace vellora

@@ -4,7 +4,6 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace vellora {
 
@@ -13,9 +12,6 @@ namespace vellora {
 class ArgumentParser {
 public:
     static CliOptions Parse(std::span<const std::string> arguments);
-
-    // The text of --help.
-    static std::string_view HelpText();
 };
 
 } // namespace vellora

@@ -23,11 +23,6 @@ namespace vellora {
 
 namespace {
 
-constexpr std::string_view NothingSelected = "ファイルが選択されていません";
-constexpr std::string_view ShredQuestion = "選択したファイルの削除を行いますか？(undelete不可)";
-constexpr std::string_view OutOfMemory = "ﾒﾓﾘが不足しています。";
-constexpr std::string_view InternalError = "ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。";
-
 bool AsksConfirmation(CliCommand command)
 {
     return command == CliCommand::Encrypt || command == CliCommand::ClipEncrypt;
@@ -69,9 +64,9 @@ int CliApplication::Run(std::span<const std::string> arguments)
         err << interrupted.what() << std::endl;
         interrupted.EndProcess();
     } catch (const std::bad_alloc&) {
-        err << OutOfMemory << std::endl;
+        err << UserTexts::OutOfMemory << std::endl;
     } catch (const std::exception& error) {
-        err << InternalError << " (" << error.what() << ")" << std::endl;
+        err << FillText(UserTexts::WithDetail, { UserTexts::InternalError, error.what() }) << std::endl;
     }
     return ExitFailure;
 }
@@ -80,7 +75,7 @@ int CliApplication::RunCommand(const CliOptions& options)
 {
     switch (options.command) {
     case CliCommand::Help:
-        out << ArgumentParser::HelpText() << std::flush;
+        out << UserTexts::HelpText << std::flush;
         return ExitSuccess;
     case CliCommand::Version:
         out << FillText(UserTexts::VersionLine, { Version }) << std::endl;
@@ -104,7 +99,7 @@ SelectionList CliApplication::SelectionOf(const CliOptions& options)
         selection.AppendDropped(item);
     }
     if (selection.IsEmpty()) {
-        throw CliFailure(std::string(NothingSelected), ExitUsage);
+        throw CliFailure(UserTexts::NothingSelected, ExitUsage);
     }
     return selection;
 }
@@ -132,10 +127,9 @@ int CliApplication::RunShred(const CliOptions& options)
     if (!options.assumeYes) {
         const std::unique_ptr<TerminalPrompt> terminal = TerminalPrompt::Open();
         if (!terminal) {
-            throw CliFailure(
-                "確認を求める端末がありません。確かめずに削除するには --yes を付けてください。", ExitUsage);
+            throw CliFailure(UserTexts::NoTerminalForQuestion, ExitUsage);
         }
-        if (!terminal->AskYesNo(ShredQuestion)) {
+        if (!terminal->AskYesNo(UserTexts::ShredQuestion)) {
             return ExitFailure;
         }
     }
@@ -155,7 +149,7 @@ int CliApplication::RunClipText(const CliOptions& options)
                                                        : ClipTextFilter::Decrypt(text, password.View(), seed))
         << std::flush;
     if (!out) {
-        throw CliFailure("標準出力に書き込めません。", ExitFailure);
+        throw CliFailure(UserTexts::StandardOutputFailed, ExitFailure);
     }
     return ExitSuccess;
 }

@@ -16,8 +16,8 @@ inline constexpr int ExitUsage = 2;
 // A reason to end the command before or instead of its work. what() is the message for the user.
 class CliFailure : public std::runtime_error {
 public:
-    CliFailure(const std::string& message, int exitStatus)
-        : std::runtime_error(message)
+    CliFailure(std::string_view message, int exitStatus)
+        : std::runtime_error(std::string(message))
         , status(exitStatus)
     {
     }

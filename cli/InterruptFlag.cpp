@@ -1,5 +1,7 @@
 #include "cli/InterruptFlag.h"
 
+#include "texts/UserTexts.h"
+
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -52,7 +54,7 @@ void InterruptFlag::ThrowIfRaised()
 }
 
 Interrupted::Interrupted(int signalNumber)
-    : std::runtime_error("中断しました。")
+    : std::runtime_error(std::string(UserTexts::Interrupted))
     , number(signalNumber)
 {
 }

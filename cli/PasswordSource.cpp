@@ -6,6 +6,7 @@
 #include "cli/LineReader.h"
 #include "cli/TerminalPrompt.h"
 #include "files/FileError.h"
+#include "texts/UserTexts.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,13 +19,11 @@ namespace vellora {
 
 namespace {
 
-constexpr std::string_view PasswordPrompt = "パスワード：";
-constexpr std::string_view ConfirmationPrompt = "パスワードの確認：";
-constexpr std::string_view MismatchMessage = "パスワードの確認とあっていません";
-
 [[noreturn]] void FailOnSource(int errorCode, const std::string& source)
 {
-    throw CliFailure("パスワードを読めません: " + FileErrorMessage(FileError::FromErrno(errorCode, source)), ExitUsage);
+    throw CliFailure(
+        FillText(UserTexts::PasswordUnreadable, { FileErrorMessage(FileError::FromErrno(errorCode, source)) }),
+        ExitUsage);
 }
 
 class FileDescriptor {
@@ -46,25 +45,25 @@ private:
 // Asks on the terminal without echo, twice when confirm is set and again while the two differ.
 void ReadFromTerminal(TerminalPrompt& terminal, Password& text, bool confirm)
 {
-    const CliFailure cancelled("パスワードの入力が取り消されました。", ExitFailure);
+    const CliFailure cancelled(UserTexts::PasswordEntryCancelled, ExitFailure);
     for (int attempt = 0; attempt < PasswordSource::ConfirmationAttempts; ++attempt) {
         text.Wipe();
-        if (!terminal.ReadHidden(PasswordPrompt, text)) {
+        if (!terminal.ReadHidden(UserTexts::PasswordLabel, text)) {
             throw cancelled;
         }
         if (!confirm) {
             return;
         }
         Password confirmation;
-        if (!terminal.ReadHidden(ConfirmationPrompt, confirmation)) {
+        if (!terminal.ReadHidden(UserTexts::ConfirmationLabel, confirmation)) {
             throw cancelled;
         }
         if (confirmation.View() == text.View()) {
             return;
         }
-        terminal.Write(std::string(MismatchMessage) + "\n");
+        terminal.Write(std::string(UserTexts::ConfirmationMismatch) + "\n");
     }
-    throw CliFailure(std::string(MismatchMessage), ExitUsage);
+    throw CliFailure(UserTexts::ConfirmationMismatch, ExitUsage);
 }
 
 // The first line of a file or descriptor; one that is a terminal is asked like the terminal itself,
@@ -88,7 +87,7 @@ void ReadLineOf(int fd, const std::string& source, Password& text, bool confirm)
     }
     // No line at all, rather than an empty one: most likely a file that was never written.
     if (!gotLine) {
-        throw CliFailure("パスワードを読めません: " + source + " は空です。", ExitUsage);
+        throw CliFailure(FillText(UserTexts::PasswordSourceEmpty, { source }), ExitUsage);
     }
 }
 
@@ -105,14 +104,13 @@ void PasswordSource::Read(Password& password, bool confirm) const
     ReadText(text, confirm);
     // No password field can give this byte, so the window could never open what it protects.
     if (text.View().find('\0') != std::string_view::npos) {
-        throw CliFailure("パスワードに NUL バイトが含まれています: " + SourceName(), ExitUsage);
+        throw CliFailure(FillText(UserTexts::PasswordHasNul, { SourceName() }), ExitUsage);
     }
     std::string bytes;
     try {
         bytes = ToCodePage932(text.View());
-    } catch (const CodePage932Error& error) {
-        throw CliFailure(
-            std::string("パスワードをコードページ 932 (Shift_JIS) で表せません: ") + error.what(), ExitUsage);
+    } catch (const CodePage932Error&) {
+        throw CliFailure(UserTexts::PasswordCodePage932Refusal, ExitUsage);
     }
     password.Assign(bytes);
     WipeSecret(bytes);
@@ -143,9 +141,7 @@ void PasswordSource::ReadText(Password& text, bool confirm) const
     } else {
         const std::unique_ptr<TerminalPrompt> terminal = TerminalPrompt::Open();
         if (!terminal) {
-            throw CliFailure(
-                "パスワードを入力する端末がありません。--password-file FILE か --password-fd N で渡してください。",
-                ExitUsage);
+            throw CliFailure(UserTexts::NoTerminalForPassword, ExitUsage);
         }
         ReadFromTerminal(*terminal, text, confirm);
     }

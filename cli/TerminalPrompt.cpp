@@ -1,6 +1,7 @@
 #include "cli/TerminalPrompt.h"
 
 #include "cli/LineReader.h"
+#include "texts/UserTexts.h"
 
 #include <array>
 #include <cerrno>
@@ -81,7 +82,8 @@ private:
 
 bool IsYes(std::string_view answer)
 {
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES" || answer == "はい";
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES"
+        || answer == UserTexts::YesAnswer;
 }
 
 } // namespace
@@ -120,7 +122,7 @@ bool TerminalPrompt::ReadHidden(std::string_view prompt, Password& line)
 
 bool TerminalPrompt::AskYesNo(std::string_view question)
 {
-    Write(std::string(question) + " [y/N] ");
+    Write(std::string(question).append(UserTexts::YesNoHint));
     Password answer;
     return ReadFirstLine(fd, answer) && IsYes(answer.View());
 }

@@ -23,7 +23,7 @@ public:
     // ended before anything was typed (Ctrl-D).
     bool ReadHidden(std::string_view prompt, Password& line);
 
-    // Shows the question; true only for an answer of y, yes or はい.
+    // Shows the question; true only for an answer of y, yes or the catalogue's yes.
     bool AskYesNo(std::string_view question);
 
     void Write(std::string_view text);

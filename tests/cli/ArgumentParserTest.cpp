@@ -1,5 +1,6 @@
 #include "cli/ArgumentParser.h"
 #include "cli/CliFailure.h"
+#include "texts/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -92,69 +93,87 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
 struct RefusedCase {
     std::string name;
     std::vector<std::string> arguments;
-    std::string messagePart;
+    std::string message;
 };
 
 class RefusedArguments : public testing::TestWithParam<RefusedCase> { };
 
-TEST_P(RefusedArguments, AreBadUsage)
+TEST_P(RefusedArguments, AreBadUsageWithTheirOwnMessageAndTheHint)
 {
     try {
         ArgumentParser::Parse(GetParam().arguments);
         FAIL() << "accepted";
     } catch (const CliFailure& failure) {
         EXPECT_EQ(failure.exitStatus(), ExitUsage);
-        EXPECT_NE(std::string(failure.what()).find(GetParam().messagePart), std::string::npos) << failure.what();
+        EXPECT_EQ(failure.what(), GetParam().message + std::string(UserTexts::UsageHint));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedArguments,
-    testing::Values(RefusedCase { "NoCommand", {}, "コマンドを指定してください" },
-        RefusedCase { "UnknownCommand", { "lock", "a" }, "不明なコマンドです: lock" },
-        RefusedCase { "OptionBeforeCommand", { "--delete-source", "encrypt", "a" }, "最初の引数はコマンドです" },
-        RefusedCase { "FileCommandWithoutItems", { "decrypt", "--password-fd", "3" }, "ファイルまたはフォルダを指定" },
-        RefusedCase { "ClipCommandWithFile", { "clip-encrypt", "notes.txt" }, "標準入力を読みます" },
-        RefusedCase { "UnknownOption", { "encrypt", "--force", "a" }, "不明なオプションです: --force" },
-        RefusedCase { "YesOnEncrypt", { "encrypt", "--yes", "a" }, "このコマンドでは使えない" },
-        RefusedCase { "DeleteSourceOnShred", { "shred", "--delete-source", "a" }, "このコマンドでは使えない" },
-        RefusedCase { "PasswordFileOnShred", { "shred", "--password-file", "pw", "a" }, "このコマンドでは使えない" },
-        RefusedCase { "ValueOnFlag", { "encrypt", "--delete-source=1", "a" }, "値を取りません" },
-        RefusedCase { "MissingValue", { "encrypt", "a", "--password-file" }, "の後に値がありません" },
-        RefusedCase { "EmptyFileName", { "encrypt", "--password-file=", "a" }, "ファイルを指定してください" },
-        RefusedCase { "TwoSources", { "encrypt", "--password-file", "pw", "--password-fd", "3", "a" }, "どちらか一つ" },
-        RefusedCase { "NegativeDescriptor", { "encrypt", "--password-fd", "-1", "a" }, "ファイル記述子" },
-        RefusedCase { "DescriptorWithText", { "encrypt", "--password-fd=3x", "a" }, "ファイル記述子" },
-        RefusedCase { "EmptyDescriptor", { "encrypt", "--password-fd=", "a" }, "ファイル記述子" },
-        RefusedCase { "HugeDescriptor", { "encrypt", "--password-fd", "99999999999", "a" }, "ファイル記述子" }),
+    testing::Values(RefusedCase { "NoCommand", {}, std::string(UserTexts::CommandMissing) },
+        RefusedCase { "UnknownCommand", { "lock", "a" }, FillText(UserTexts::UnknownCommand, { "lock" }) },
+        RefusedCase {
+            "OptionBeforeCommand", { "--delete-source", "encrypt", "a" }, std::string(UserTexts::CommandExpected) },
+        RefusedCase {
+            "FileCommandWithoutItems", { "decrypt", "--password-fd", "3" }, std::string(UserTexts::PathsMissing) },
+        RefusedCase { "ClipCommandWithFile", { "clip-encrypt", "notes.txt" },
+            FillText(UserTexts::ClipCommandTakesNoPaths, { "notes.txt" }) },
+        RefusedCase {
+            "UnknownOption", { "encrypt", "--force", "a" }, FillText(UserTexts::UnknownOption, { "--force" }) },
+        RefusedCase {
+            "YesOnEncrypt", { "encrypt", "--yes", "a" }, FillText(UserTexts::OptionNotForCommand, { "--yes" }) },
+        RefusedCase { "DeleteSourceOnShred", { "shred", "--delete-source", "a" },
+            FillText(UserTexts::OptionNotForCommand, { "--delete-source" }) },
+        RefusedCase { "PasswordFileOnShred", { "shred", "--password-file", "pw", "a" },
+            FillText(UserTexts::OptionNotForCommand, { "--password-file" }) },
+        RefusedCase { "ValueOnFlag", { "encrypt", "--delete-source=1", "a" },
+            FillText(UserTexts::OptionTakesNoValue, { "--delete-source" }) },
+        RefusedCase { "MissingValue", { "encrypt", "a", "--password-file" },
+            FillText(UserTexts::OptionValueMissing, { "--password-file" }) },
+        RefusedCase {
+            "EmptyFileName", { "encrypt", "--password-file=", "a" }, std::string(UserTexts::PasswordFileMissing) },
+        RefusedCase { "TwoSources", { "encrypt", "--password-file", "pw", "--password-fd", "3", "a" },
+            std::string(UserTexts::TwoPasswordSources) },
+        RefusedCase { "NegativeDescriptor", { "encrypt", "--password-fd", "-1", "a" },
+            FillText(UserTexts::BadDescriptor, { "-1" }) },
+        RefusedCase { "DescriptorWithText", { "encrypt", "--password-fd=3x", "a" },
+            FillText(UserTexts::BadDescriptor, { "3x" }) },
+        RefusedCase {
+            "EmptyDescriptor", { "encrypt", "--password-fd=", "a" }, FillText(UserTexts::BadDescriptor, { "" }) },
+        RefusedCase { "HugeDescriptor", { "encrypt", "--password-fd", "99999999999", "a" },
+            FillText(UserTexts::BadDescriptor, { "99999999999" }) }),
     [](const testing::TestParamInfo<RefusedCase>& caseInfo) { return caseInfo.param.name; });
 
 // A password on the command line shows in the process list: every form is refused, before
 // anything else is looked at, and the refusal does not repeat the password.
-class PasswordOnCommandLine : public testing::TestWithParam<std::vector<std::string>> { };
+struct PasswordCase {
+    std::vector<std::string> arguments;
+    std::string_view refusedName;
+};
+
+class PasswordOnCommandLine : public testing::TestWithParam<PasswordCase> { };
 
 TEST_P(PasswordOnCommandLine, IsRefusedWithoutRepeatingIt)
 {
     try {
-        ArgumentParser::Parse(GetParam());
+        ArgumentParser::Parse(GetParam().arguments);
         FAIL() << "accepted";
     } catch (const CliFailure& failure) {
-        const std::string message = failure.what();
         EXPECT_EQ(failure.exitStatus(), ExitUsage);
-        EXPECT_NE(message.find("プロセスの一覧"), std::string::npos) << message;
-        EXPECT_NE(message.find("--password-file"), std::string::npos) << message;
-        EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
+        EXPECT_EQ(failure.what(),
+            FillText(UserTexts::PasswordOnCommandLine, { GetParam().refusedName }) + std::string(UserTexts::UsageHint));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, PasswordOnCommandLine,
-    testing::Values(std::vector<std::string> { "encrypt", "--password", "s3cret", "a" },
-        std::vector<std::string> { "encrypt", "--password=s3cret", "a" },
-        std::vector<std::string> { "decrypt", "a", "--passwd=s3cret" },
-        std::vector<std::string> { "clip-decrypt", "--pass", "s3cret" },
-        std::vector<std::string> { "clip-encrypt", "-p", "s3cret" },
-        std::vector<std::string> { "encrypt", "-ps3cret", "a" },
-        std::vector<std::string> { "--password=s3cret", "--help" },
-        std::vector<std::string> { "lock", "--pw=s3cret" }));
+    testing::Values(PasswordCase { { "encrypt", "--password", "s3cret", "a" }, "--password" },
+        PasswordCase { { "encrypt", "--password=s3cret", "a" }, "--password" },
+        PasswordCase { { "decrypt", "a", "--passwd=s3cret" }, "--passwd" },
+        PasswordCase { { "clip-decrypt", "--pass", "s3cret" }, "--pass" },
+        PasswordCase { { "clip-encrypt", "-p", "s3cret" }, "-p" },
+        PasswordCase { { "encrypt", "-ps3cret", "a" }, "-p" },
+        PasswordCase { { "--password=s3cret", "--help" }, "--password" },
+        PasswordCase { { "lock", "--pw=s3cret" }, "--pw" }));
 
 // A mistyped option may carry a password after its "=": only the name is repeated.
 TEST(ArgumentParser, UnknownOptionIsNamedWithoutItsValue)
@@ -164,7 +183,7 @@ TEST(ArgumentParser, UnknownOptionIsNamedWithoutItsValue)
         FAIL() << "accepted";
     } catch (const CliFailure& failure) {
         const std::string message = failure.what();
-        EXPECT_NE(message.find("不明なオプションです: --pasword"), std::string::npos) << message;
+        EXPECT_EQ(message, FillText(UserTexts::UnknownOption, { "--pasword" }) + std::string(UserTexts::UsageHint));
         EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
     }
 }

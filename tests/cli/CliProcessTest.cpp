@@ -4,6 +4,7 @@
 #include "clipboard/HexText.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/WaitUntil.h"
+#include "texts/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ using test::PatternBytes;
 using test::ReadBytes;
 using test::WriteBytes;
 
-constexpr std::string_view EncryptionFinished = "暗号化処理が完了しました";
-constexpr std::string_view DecryptionFinished = "復号化処理が完了しました";
-constexpr std::string_view ShreddingFinished = "シュレッダー処理が完了しました";
+using UserTexts::DecryptionFinished;
+using UserTexts::EncryptionFinished;
+using UserTexts::ShreddingFinished;
 
 bool Contains(const std::string& text, std::string_view part)
 {
@@ -106,7 +107,7 @@ TEST_F(CliFiles, WrongPasswordIsReportedAndTheBatchGoesOn)
 
     const CliResult result = Run({ "decrypt", "--delete-source", "--password-fd", "3", "a.VLX", "b.VLX", "c.VLX" });
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "[b.VLX]ﾌｧｲﾙのパスワードが違います\n");
+    EXPECT_EQ(result.err, FillText(UserTexts::WrongPassword, { "b.VLX" }) + "\n");
     EXPECT_EQ(result.out, std::string(DecryptionFinished) + "\n") << "the batch ran to its end";
     EXPECT_EQ(ReadBytes(Path("a")), PatternBytes(500, 1));
     EXPECT_EQ(ReadBytes(Path("c")), PatternBytes(500, 3));
@@ -120,7 +121,7 @@ TEST_F(CliFiles, FileErrorEndsTheBatch)
     Write("third", 100);
     const CliResult result = Run({ "encrypt", "--password-fd", "3", "first", "missing", "third" });
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "missing が見つかりません。\n");
+    EXPECT_EQ(result.err, FillText(UserTexts::FileErrorNotFound, { "missing" }) + "\n");
     EXPECT_EQ(result.out, "") << "no completion message";
     EXPECT_TRUE(Exists(Path("first.VLX")));
     EXPECT_FALSE(Exists(Path("third.VLX"))) << "paths after the failing one are not touched";
@@ -141,7 +142,7 @@ TEST_F(CliFiles, FileSizeLimitEndsTheBatchAsAFullDiskAndLeavesNoTemporaryFile)
         run.fileSizeLimit = limit;
         const CliResult result = test::RunCli(run);
         EXPECT_EQ(result.exitStatus, 1) << size;
-        EXPECT_EQ(result.err, name + ".VLX へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。\n") << size;
+        EXPECT_EQ(result.err, FillText(UserTexts::FileErrorDiskFull, { name + ".VLX" }) + "\n") << size;
         EXPECT_EQ(ReadBytes(Path(name)), PatternBytes(size, 1)) << size;
         EXPECT_EQ(folder.Names(), (std::vector<std::string> { name })) << size;
         std::filesystem::remove(Path(name));
@@ -166,12 +167,12 @@ TEST_F(CliFiles, WithoutATerminalShredNeedsYesAndFileJobsNeedAPasswordSource)
     Write("keep", 100);
     const CliResult shred = Run({ "shred", "keep" }, std::nullopt);
     EXPECT_EQ(shred.exitStatus, 2);
-    EXPECT_TRUE(Contains(shred.err, "--yes")) << shred.err;
+    EXPECT_EQ(shred.err, std::string(UserTexts::NoTerminalForQuestion) + "\n");
     EXPECT_EQ(ReadBytes(Path("keep")), PatternBytes(100));
 
     const CliResult encrypt = Run({ "encrypt", "keep" }, std::nullopt);
     EXPECT_EQ(encrypt.exitStatus, 2);
-    EXPECT_TRUE(Contains(encrypt.err, "--password-fd")) << encrypt.err;
+    EXPECT_EQ(encrypt.err, std::string(UserTexts::NoTerminalForPassword) + "\n");
     EXPECT_FALSE(Exists(Path("keep.VLX")));
 }
 
@@ -289,7 +290,7 @@ TEST_P(BadUsage, ExitsWithTwoAndDoesNothing)
     const CliResult result = Run(GetParam());
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(Contains(result.err, "--help")) << result.err;
+    EXPECT_TRUE(Contains(result.err, UserTexts::UsageHint)) << result.err;
     EXPECT_EQ(folder.Names(), std::vector<std::string> { "f" });
 }
 
@@ -323,7 +324,7 @@ TEST_F(CliFiles, EmptyFolderSelectsNothing)
     std::filesystem::create_directories(Path("empty"));
     const CliResult result = Run({ "encrypt", "--password-fd", "3", "empty" });
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.err, "ファイルが選択されていません\n");
+    EXPECT_EQ(result.err, std::string(UserTexts::NothingSelected) + "\n");
 }
 
 // On a terminal: the password is asked without echo, the progress bar is drawn, shred asks first.
@@ -334,7 +335,7 @@ protected:
     static void TypeTwice(test::CliTerminalSession& session, std::string_view line)
     {
         session.Type(line);
-        session.Expect("パスワードの確認：");
+        session.Expect(UserTexts::ConfirmationLabel);
         session.Type(line);
         session.Expect(EncryptionFinished);
     }
@@ -344,14 +345,14 @@ TEST_F(CliOnTerminal, EncryptAsksTwiceWithoutEchoAndAgainAfterAMismatch)
 {
     Write("big", 409600);
     test::CliTerminalSession session({ "encrypt", "big" }, folder.Path());
-    session.Expect("パスワード：");
+    session.Expect(UserTexts::PasswordLabel);
     session.Type("typed-secret\n");
-    session.Expect("パスワードの確認：");
+    session.Expect(UserTexts::ConfirmationLabel);
     session.Type("typo\n");
-    session.Expect("パスワードの確認とあっていません");
-    session.Expect("パスワード：");
+    session.Expect(UserTexts::ConfirmationMismatch);
+    session.Expect(UserTexts::PasswordLabel);
     session.Type("typed-secret\n");
-    session.Expect("パスワードの確認：");
+    session.Expect(UserTexts::ConfirmationLabel);
     session.Type("typed-secret\n");
     session.Expect("(1/1) [");
     session.Expect("100%");
@@ -362,11 +363,11 @@ TEST_F(CliOnTerminal, EncryptAsksTwiceWithoutEchoAndAgainAfterAMismatch)
 
     std::filesystem::remove(Path("big"));
     test::CliTerminalSession decryption({ "decrypt", "big.VLX" }, folder.Path());
-    decryption.Expect("パスワード：");
+    decryption.Expect(UserTexts::PasswordLabel);
     decryption.Type("typed-secret\n");
     decryption.Expect(DecryptionFinished);
     EXPECT_EQ(decryption.Finish(), 0);
-    EXPECT_FALSE(Contains(decryption.Screen(), "パスワードの確認")) << "decryption asks once";
+    EXPECT_FALSE(Contains(decryption.Screen(), UserTexts::ConfirmationLabel)) << "decryption asks once";
     EXPECT_EQ(ReadBytes(Path("big")), PatternBytes(409600));
 }
 
@@ -374,17 +375,17 @@ TEST_F(CliOnTerminal, EndOfInputAtThePromptCancels)
 {
     Write("f", 10);
     test::CliTerminalSession session({ "decrypt", "f" }, folder.Path());
-    session.Expect("パスワード：");
+    session.Expect(UserTexts::PasswordLabel);
     session.Type("\x04");
     EXPECT_EQ(session.Finish(), 1);
-    EXPECT_TRUE(Contains(session.Screen(), "取り消されました")) << session.Screen();
+    EXPECT_TRUE(Contains(session.Screen(), UserTexts::PasswordEntryCancelled)) << session.Screen();
 }
 
 TEST_F(CliOnTerminal, InterruptAtThePromptGivesTheEchoBack)
 {
     Write("f", 10);
     test::CliTerminalSession session({ "decrypt", "f" }, folder.Path());
-    session.Expect("パスワード：");
+    session.Expect(UserTexts::PasswordLabel);
     EXPECT_FALSE(session.EchoIsOn());
     session.Type("\x03");
     EXPECT_EQ(session.Finish(), 128 + SIGINT);
@@ -395,7 +396,7 @@ TEST_F(CliOnTerminal, InterruptThatTheCallerIgnoresLeavesTheEchoOff)
 {
     Write("f", 10);
     test::CliTerminalSession session({ "encrypt", "f" }, folder.Path(), { SIGINT });
-    session.Expect("パスワード：");
+    session.Expect(UserTexts::PasswordLabel);
     session.Type("\x03");
     // A handler that turned the echo back on would do so at once: it is given a while to show.
     test::WaitUntil([&session] { return session.EchoIsOn(); }, std::chrono::milliseconds(300));
@@ -409,7 +410,7 @@ TEST_F(CliOnTerminal, PasswordDescriptorThatIsTheTerminalIsAskedWithoutEcho)
 {
     Write("f", 10);
     test::CliTerminalSession session({ "encrypt", "--password-fd", "0", "f" }, folder.Path());
-    session.Expect("パスワード：");
+    session.Expect(UserTexts::PasswordLabel);
     EXPECT_FALSE(session.EchoIsOn());
     TypeTwice(session, "hidden-word\n");
     EXPECT_EQ(session.Finish(), 0);
@@ -423,14 +424,14 @@ TEST_F(CliOnTerminal, InterruptDuringAJobTakesItsUnfinishedOutputAway)
     WriteBytes(Path("big"), {});
     ASSERT_EQ(truncate(Path("big").c_str(), Size), 0);
     test::CliTerminalSession session({ "encrypt", "--delete-source", "big" }, folder.Path());
-    session.Expect("パスワード：");
+    session.Expect(UserTexts::PasswordLabel);
     session.Type("pw\n");
-    session.Expect("パスワードの確認：");
+    session.Expect(UserTexts::ConfirmationLabel);
     session.Type("pw\n");
     session.Expect("  1%");
     session.Type("\x03");
     EXPECT_EQ(session.Finish(), 128 + SIGINT);
-    EXPECT_TRUE(Contains(session.Screen(), "中断しました")) << session.Screen();
+    EXPECT_TRUE(Contains(session.Screen(), UserTexts::Interrupted)) << session.Screen();
     EXPECT_EQ(folder.Names(), std::vector<std::string> { "big" }) << "no output, not even a hidden one";
     struct stat status { };
     ASSERT_EQ(stat(Path("big").c_str(), &status), 0);
@@ -443,7 +444,7 @@ TEST_F(CliOnTerminal, ShredAsksForConfirmation)
     Write("gone", 100);
     {
         test::CliTerminalSession session({ "shred", "kept" }, folder.Path());
-        session.Expect("選択したファイルの削除を行いますか？(undelete不可) [y/N] ");
+        session.Expect(std::string(UserTexts::ShredQuestion).append(UserTexts::YesNoHint));
         session.Type("n\n");
         EXPECT_EQ(session.Finish(), 1);
         EXPECT_FALSE(Contains(session.Screen(), ShreddingFinished));
@@ -451,7 +452,7 @@ TEST_F(CliOnTerminal, ShredAsksForConfirmation)
     EXPECT_EQ(ReadBytes(Path("kept")), PatternBytes(100));
     {
         test::CliTerminalSession session({ "shred", "gone" }, folder.Path());
-        session.Expect("(undelete不可) [y/N] ");
+        session.Expect(UserTexts::YesNoHint);
         session.Type("y\n");
         session.Expect(ShreddingFinished);
         EXPECT_EQ(session.Finish(), 0);

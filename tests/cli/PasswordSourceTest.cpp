@@ -3,6 +3,7 @@
 #include "cli/LineReader.h"
 
 #include "tests/support/FileTestSupport.h"
+#include "texts/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +78,13 @@ TEST(PasswordSource, RefusesAPasswordThatCodePage932CannotHold)
     options.passwordFile = path;
     std::string message;
     EXPECT_EQ(ExitStatusOfRead(options, message), ExitUsage);
-    EXPECT_NE(message.find("コードページ 932"), std::string::npos) << message;
+    EXPECT_EQ(message, UserTexts::PasswordCodePage932Refusal);
 }
 
 struct RefusedFileCase {
     std::string name;
     std::string content;
-    std::string message;
+    std::string_view message;
 };
 
 class RefusedPasswordFile : public testing::TestWithParam<RefusedFileCase> { };
@@ -95,15 +96,13 @@ TEST_P(RefusedPasswordFile, IsBadUsageNamingTheFileNotThePassword)
     const test::TemporaryFolder folder;
     std::string message;
     EXPECT_EQ(ExitStatusOfRead(WithPasswordFile(folder, GetParam().content), message), ExitUsage);
-    EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
-    EXPECT_NE(message.find(folder / "pw"), std::string::npos) << message;
-    EXPECT_EQ(message.find("secret"), std::string::npos) << message;
+    EXPECT_EQ(message, FillText(GetParam().message, { folder / "pw" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, RefusedPasswordFile,
-    testing::Values(RefusedFileCase { "EmptyFile", "", "空です" },
-        RefusedFileCase { "NulInTheLine", std::string("sec\0ret\n", 8), "NUL" },
-        RefusedFileCase { "NulWithoutLineEnding", std::string("secret\0", 7), "NUL" }),
+    testing::Values(RefusedFileCase { "EmptyFile", "", UserTexts::PasswordSourceEmpty },
+        RefusedFileCase { "NulInTheLine", std::string("sec\0ret\n", 8), UserTexts::PasswordHasNul },
+        RefusedFileCase { "NulWithoutLineEnding", std::string("secret\0", 7), UserTexts::PasswordHasNul }),
     [](const testing::TestParamInfo<RefusedFileCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(PasswordSource, ReportsAnUnreadableFileWithTheFileErrorText)
@@ -114,7 +113,8 @@ TEST(PasswordSource, ReportsAnUnreadableFileWithTheFileErrorText)
 
     options.passwordFile = folder / "missing";
     EXPECT_EQ(ExitStatusOfRead(options, message), ExitUsage);
-    EXPECT_NE(message.find(folder / "missing" + " が見つかりません。"), std::string::npos) << message;
+    EXPECT_EQ(message,
+        FillText(UserTexts::PasswordUnreadable, { FillText(UserTexts::FileErrorNotFound, { folder / "missing" }) }));
 
     // A folder opens but cannot be read.
     options.passwordFile = folder.Path();
