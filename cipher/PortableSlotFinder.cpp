@@ -90,9 +90,7 @@ void FillSlots(const SlotDivisor& divisor, const ChunkWords& highs, ChunkWords& 
     }
     for (std::size_t t = 0; t < ChunkDraws; ++t) {
         const auto draw = static_cast<std::uint16_t>(highs[t] & 0x7FFF);
-        const auto productHigh = static_cast<std::uint16_t>((std::uint32_t { draw } * divisor.multiplier) >> 16);
-        const auto quotient = static_cast<std::uint16_t>(productHigh >> divisor.shift);
-        slots[t] = static_cast<std::uint16_t>(draw - quotient * divisor.size);
+        slots[t] = static_cast<std::uint16_t>(draw - divisor.Quotient(draw) * divisor.size);
     }
 }
 

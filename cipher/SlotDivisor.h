@@ -21,6 +21,20 @@ struct SlotDivisor {
         }
     }
 
+    // floor(draw / size) by the multiplication, for a size that is not a power of two: what the
+    // engines compute in 16-bit lanes (the high half of the product, then the shift).
+    constexpr std::uint16_t Quotient(std::uint16_t draw) const
+    {
+        return static_cast<std::uint16_t>(((std::uint32_t { draw } * multiplier) >> 16) >> shift);
+    }
+
+    // draw mod size, for a 15-bit draw.
+    constexpr std::uint16_t Remainder(std::uint16_t draw) const
+    {
+        return powerOfTwo ? static_cast<std::uint16_t>(draw & (size - 1))
+                          : static_cast<std::uint16_t>(draw - Quotient(draw) * size);
+    }
+
     std::uint16_t size;
     bool powerOfTwo;
     std::uint16_t multiplier = 0;
