@@ -1,19 +1,12 @@
 #include "files/FileBatch.h"
 
 #include "files/ShredFile.h"
+#include "texts/UserTexts.h"
 
 #include <exception>
 #include <utility>
 
 namespace vellora {
-namespace {
-
-constexpr std::string_view EncryptionFinished = "暗号化処理が完了しました";
-constexpr std::string_view DecryptionFinished = "復号化処理が完了しました";
-constexpr std::string_view ShreddingFinished = "シュレッダー処理が完了しました";
-constexpr std::string_view NotRemovedHeading = "次のファイルは 0xFE で上書きしましたが、削除できませんでした:";
-
-} // namespace
 
 FileBatch FileBatch::Encryption(const JobSettings& settings, LocalSecondsSource localSeconds)
 {
@@ -21,7 +14,7 @@ FileBatch FileBatch::Encryption(const JobSettings& settings, LocalSecondsSource 
         [&settings, localSeconds = std::move(localSeconds)](const std::string& path, ProgressSink& progress) {
             return FileOutcome { {}, EncryptFile(path, settings, progress, localSeconds).sourceRemains };
         },
-        EncryptionFinished);
+        UserTexts::EncryptionFinished);
 }
 
 FileBatch FileBatch::Decryption(const JobSettings& settings)
@@ -34,7 +27,7 @@ FileBatch FileBatch::Decryption(const JobSettings& settings)
             }
             return FileOutcome { {}, result.sourceRemains };
         },
-        DecryptionFinished);
+        UserTexts::DecryptionFinished);
 }
 
 FileBatch FileBatch::Shredding()
@@ -43,7 +36,7 @@ FileBatch FileBatch::Shredding()
         [](const std::string& path, ProgressSink&) {
             return FileOutcome { {}, !ShredFile(path) };
         },
-        ShreddingFinished);
+        UserTexts::ShreddingFinished);
 }
 
 FileBatch::FileBatch(FileWork fileWork, std::string_view completionMessage)
@@ -60,7 +53,7 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view) 
     Result result;
     const auto nameNotRemoved = [&] {
         if (!result.notRemoved.empty()) {
-            view.ShowNotRemoved(NotRemovedHeading, result.notRemoved);
+            view.ShowNotRemoved(UserTexts::SourcesNotRemoved, result.notRemoved);
         }
     };
     try {

@@ -6,6 +6,7 @@
 #include "shell/files/JobBatch.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "texts/UserTexts.h"
 
 #include <QFile>
 
@@ -47,7 +48,8 @@ QString NotRemovedMessage(std::string_view heading, const std::vector<std::strin
         text += QLatin1Char('\n') + DisplayPath(paths[i]);
     }
     if (paths.size() > Named) {
-        text += QStringLiteral("\nほか %1 個のファイル").arg(paths.size() - Named);
+        text += QLatin1Char('\n')
+            + FromUtf8(FillText(UserTexts::MoreSourcesNotRemoved, { std::to_string(paths.size() - Named) }));
     }
     return text;
 }
@@ -125,8 +127,7 @@ void FileCommands::ShredSelection()
     if (!EnsureSelection()) {
         return;
     }
-    if (MessageBoxes::Show(&window, QStringLiteral("選択したファイルの削除を行いますか？(undelete不可)"),
-            MessageIcon::Warning, MessageButtons::YesNo)
+    if (MessageBoxes::Show(&window, FromUtf8(UserTexts::ShredQuestion), MessageIcon::Warning, MessageButtons::YesNo)
         != MessageAnswer::Yes) {
         return;
     }
@@ -139,7 +140,7 @@ bool FileCommands::EnsureSelection()
         ChooseFiles();
     }
     if (selection.IsEmpty()) {
-        MessageBoxes::Show(&window, QStringLiteral("ファイルが選択されていません"));
+        MessageBoxes::Show(&window, FromUtf8(UserTexts::NothingSelected));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "files/CipherFileHeader.h"
 #include "files/FileError.h"
 #include "files/FileJobs.h"
+#include "texts/UserTexts.h"
 
 #include "FileJobsFixture.h"
 
@@ -209,7 +210,7 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
     EXPECT_TRUE(FileBatch::Encryption(settings, test::SecondZero).Run(selection, view).completed);
     EXPECT_FALSE(test::Exists(first)) << "the settings ask for the sources to be shredded";
     EXPECT_TRUE(test::Exists(first + ".VLX"));
-    EXPECT_EQ(log.back(), "completed: 暗号化処理が完了しました");
+    EXPECT_EQ(log.back(), "completed: " + std::string(UserTexts::EncryptionFinished));
 
     // A password that the head written at second 0 refuses.
     settings = { "?", false };
@@ -221,7 +222,7 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
     const FileBatch::Result refused = FileBatch::Decryption(settings).Run(selection, view);
     EXPECT_EQ(refused.skipped, 2u);
     EXPECT_EQ(log[1], "skipped: " + WrongPasswordMessage(first + ".VLX"));
-    EXPECT_EQ(log.back(), "completed: 復号化処理が完了しました");
+    EXPECT_EQ(log.back(), "completed: " + std::string(UserTexts::DecryptionFinished));
 
     settings.password = test::Password;
     selection = Select({ first + ".VLX", second + ".VLX" });
@@ -233,7 +234,7 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
     EXPECT_TRUE(FileBatch::Shredding().Run(selection, view).completed);
     EXPECT_FALSE(test::Exists(first));
     EXPECT_FALSE(test::Exists(second));
-    EXPECT_EQ(log, (Events { "file 1/2", "file 2/2", "completed: シュレッダー処理が完了しました" }));
+    EXPECT_EQ(log, (Events { "file 1/2", "file 2/2", "completed: " + std::string(UserTexts::ShreddingFinished) }));
 }
 
 } // namespace
