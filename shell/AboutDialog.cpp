@@ -2,6 +2,8 @@
 
 #include "Version.h"
 #include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -12,14 +14,14 @@ namespace vellora {
 AboutDialog::AboutDialog(const QIcon& icon, QWidget* parent)
     : QDialog(parent)
 {
-    DialogTemplate layout(*this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 Vellora"), 217, 55);
+    DialogTemplate layout(*this, UiText(UserTexts::AboutCaption), 217, 55);
     auto* picture = layout.Add(0, 11, 17, 18, 20, new QLabel);
     picture->setPixmap(icon.pixmap(32, 32));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* version = layout.Add(
-        0, 40, 10, 119, 8, new QLabel(QStringLiteral("Vellora Version ") + QString::fromUtf8(AboutVersion)));
+    auto* version
+        = layout.Add(0, 40, 10, 119, 8, new QLabel(UiText(FillText(UserTexts::AboutVersionLabel, { AboutVersion }))));
     version->setTextFormat(Qt::PlainText);
-    auto* ok = layout.Add(1, 178, 7, 32, 14, new QPushButton(QStringLiteral("OK")));
+    auto* ok = layout.Add(1, 178, 7, 32, 14, new QPushButton(UiText(UserTexts::OkButton)));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ok->setFocus();

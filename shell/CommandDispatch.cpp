@@ -2,6 +2,8 @@
 
 #include "files/FileError.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <new>
 
@@ -12,11 +14,11 @@ void CommandDispatch::Run(QWidget* window, const std::function<void()>& command)
     try {
         command();
     } catch (const FileError& error) {
-        MessageBoxes::Show(window, QString::fromStdString(FileErrorMessage(error)), MessageIcon::Stop);
+        MessageBoxes::Show(window, UiText(FileErrorMessage(error)), MessageIcon::Stop);
     } catch (const std::bad_alloc&) {
-        MessageBoxes::Show(window, QStringLiteral("ﾒﾓﾘが不足しています。"), MessageIcon::Warning);
+        MessageBoxes::Show(window, UiText(UserTexts::OutOfMemory), MessageIcon::Warning);
     } catch (...) {
-        MessageBoxes::Show(window, QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。"), MessageIcon::Stop);
+        MessageBoxes::Show(window, UiText(UserTexts::InternalError), MessageIcon::Stop);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "shell/HelpViewer.h"
 
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +30,7 @@ HelpViewer::HelpViewer(QWidget* parent)
     : QDialog(parent)
     , browser(new QTextBrowser(this))
 {
-    setWindowTitle(QStringLiteral("Velloraのヘルプ"));
+    setWindowTitle(UiText(UserTexts::HelpTip));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);

@@ -8,6 +8,8 @@
 #include "shell/widgets/ButtonRow.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -51,7 +53,7 @@ bool BelongsTo(const QWidget* widget, const QWidget* owner)
 
 QString MainToolWindow::AboutEntryText()
 {
-    return QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Vellora) (&A)...");
+    return UiText(UserTexts::AboutEntry);
 }
 
 MainToolWindow::MainToolWindow(QString versionEntry)
@@ -69,21 +71,21 @@ MainToolWindow::MainToolWindow(QString versionEntry)
     setAcceptDrops(true);
     qApp->installEventFilter(this);
 
-    DialogTemplate layout(*this, QStringLiteral("Vellora"), 153, 37);
+    DialogTemplate layout(*this, UiText(UserTexts::MainWindowCaption), 153, 37);
+    AddButton(layout, 1006, "CRIPLOCK", UserTexts::CripLockTip, ButtonRow::CripLockX, &MainToolWindow::OnCripLock);
     AddButton(
-        layout, 1006, "CRIPLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化", ButtonRow::CripLockX, &MainToolWindow::OnCripLock);
-    AddButton(layout, 1007, "CRIPUNLOCK", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化", ButtonRow::CripUnlockX,
-        &MainToolWindow::OnCripUnlock);
+        layout, 1007, "CRIPUNLOCK", UserTexts::CripUnlockTip, ButtonRow::CripUnlockX, &MainToolWindow::OnCripUnlock);
     AddButton(
-        layout, 1008, "FILEUNLOCK", "暗号ファイルの復号化", ButtonRow::FileUnlockX, &MainToolWindow::OnFileUnlock);
-    AddButton(layout, 1009, "FILELOCK", "ファイルの暗号化", ButtonRow::FileLockX, &MainToolWindow::OnFileLock);
-    AddButton(layout, 1010, "FILEOPEN", "ファイルを選択", ButtonRow::FileOpenX, &MainToolWindow::OnFileOpen);
+        layout, 1008, "FILEUNLOCK", UserTexts::FileUnlockTip, ButtonRow::FileUnlockX, &MainToolWindow::OnFileUnlock);
+    AddButton(
+        layout, 1009, "FILELOCK", UserTexts::FileEncryptCaption, ButtonRow::FileLockX, &MainToolWindow::OnFileLock);
+    AddButton(layout, 1010, "FILEOPEN", UserTexts::FileOpenTip, ButtonRow::FileOpenX, &MainToolWindow::OnFileOpen);
     progressBar->setRange(1, 100);
     progressBar->setTextVisible(false);
     progressBar->setFocusPolicy(Qt::NoFocus);
     layout.Add(1011, 3, 27, 148, 7, progressBar);
-    AddButton(layout, 57670, "HELP", "Velloraのヘルプ", ButtonRow::HelpX, &MainToolWindow::OnHelp);
-    AddButton(layout, 1012, "DELETE", "ファイルのシュレッダー", ButtonRow::DeleteX, &MainToolWindow::OnDelete);
+    AddButton(layout, 57670, "HELP", UserTexts::HelpTip, ButtonRow::HelpX, &MainToolWindow::OnHelp);
+    AddButton(layout, 1012, "DELETE", UserTexts::DeleteTip, ButtonRow::DeleteX, &MainToolWindow::OnDelete);
     findChild<PictureButton*>(DialogTemplate::ItemName(1006))->setFocus();
 
     connect(&progress, &ProgressRelay::rangeChanged, progressBar, &QProgressBar::setRange, Qt::QueuedConnection);
@@ -95,14 +97,14 @@ MainToolWindow::~MainToolWindow()
     jobSettings.WipePassword();
 }
 
-void MainToolWindow::AddButton(DialogTemplate& layout, int itemId, const char* pictureName, const char* toolTip, int x,
-    void (MainToolWindow::*command)())
+void MainToolWindow::AddButton(DialogTemplate& layout, int itemId, const char* pictureName, std::string_view toolTip,
+    int x, void (MainToolWindow::*command)())
 {
     const QString picture = QStringLiteral(":/pictures/%1").arg(QLatin1String(pictureName));
     auto* button = layout.Add(itemId, x, 0, 21, 24,
         new PictureButton(QPixmap(picture + QStringLiteral("U.png")), QPixmap(picture + QStringLiteral("D.png"))));
     button->move(ButtonRow::LeftOf(x), 0);
-    button->setToolTip(QString::fromUtf8(toolTip));
+    button->setToolTip(UiText(toolTip));
     button->setAccessibleName(button->toolTip());
     connect(
         button, &PictureButton::clicked, this, [this, command] { Dispatch([this, command] { (this->*command)(); }); });
@@ -148,7 +150,7 @@ void MainToolWindow::OnHelp()
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         if (!viewer->Open(HelpViewer::DocumentPath())) {
             delete viewer;
-            MessageBoxes::Show(this, QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。"));
+            MessageBoxes::Show(this, UiText(UserTexts::HelpFailed));
             return;
         }
     }

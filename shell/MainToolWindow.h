@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QProgressBar;
@@ -56,7 +57,7 @@ protected:
 
 private:
     // The button's template x (dialog units) gives its place in the row.
-    void AddButton(DialogTemplate& layout, int itemId, const char* pictureName, const char* toolTip, int x,
+    void AddButton(DialogTemplate& layout, int itemId, const char* pictureName, std::string_view toolTip, int x,
         void (MainToolWindow::*command)());
     void Dispatch(const std::function<void()>& command);
 

@@ -1,6 +1,8 @@
 #include "shell/files/FileDecryptDialog.h"
 
 #include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,14 +15,14 @@ namespace vellora {
 FileDecryptDialog::FileDecryptDialog(QWidget* parent)
     : FilePasswordDialog(parent)
 {
-    DialogTemplate layout(*this, QStringLiteral("ファイルの復号化"), 187, 195);
+    DialogTemplate layout(*this, UiText(UserTexts::FileDecryptCaption), 187, 195);
     layout.Add(1, 75, 175, 50, 14, okButton);
     layout.Add(2, 130, 175, 50, 14, cancelButton);
     layout.Add(1009, 69, 5, 105, 15, passwordEdit);
-    layout.Add(0, 5, 10, 45, 10, new QLabel(QStringLiteral("パスワード：")));
+    layout.Add(0, 5, 10, 45, 10, new QLabel(UiText(UserTexts::PasswordLabel)));
     layout.Add(1012, 5, 25, 72, 16, deleteSourceBox);
     layout.Add(1018, 5, 65, 175, 105, pathListView);
-    layout.Add(0, 5, 55, 75, 10, new QLabel(QStringLiteral("選択されたファイル")));
+    layout.Add(0, 5, 55, 75, 10, new QLabel(UiText(UserTexts::SelectedFilesLabel)));
     okButton->setFocus();
 }
 

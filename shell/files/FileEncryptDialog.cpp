@@ -2,6 +2,8 @@
 
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,18 +17,18 @@ FileEncryptDialog::FileEncryptDialog(QWidget* parent)
     : FilePasswordDialog(parent)
     , confirmationEdit(NewPasswordEdit())
 {
-    DialogTemplate layout(*this, QStringLiteral("ファイルの暗号化"), 187, 209);
+    DialogTemplate layout(*this, UiText(UserTexts::FileEncryptCaption), 187, 209);
     layout.Add(1000, 70, 5, 110, 15, passwordEdit);
     layout.Add(1001, 70, 25, 110, 15, confirmationEdit);
     layout.Add(1, 75, 190, 50, 14, okButton);
     layout.Add(2, 130, 190, 50, 14, cancelButton);
-    layout.Add(0, 5, 10, 45, 10, new QLabel(QStringLiteral("パスワード：")));
-    layout.Add(0, 5, 30, 60, 10, new QLabel(QStringLiteral("パスワードの確認：")));
+    layout.Add(0, 5, 10, 45, 10, new QLabel(UiText(UserTexts::PasswordLabel)));
+    layout.Add(0, 5, 30, 60, 10, new QLabel(UiText(UserTexts::ConfirmationLabel)));
     layout.Add(1012, 5, 45, 72, 16, deleteSourceBox);
     pathListView->setFocusPolicy(Qt::NoFocus);
     pathListView->setSortingEnabled(true);
     layout.Add(1018, 5, 80, 175, 105, pathListView);
-    layout.Add(0, 5, 65, 75, 10, new QLabel(QStringLiteral("選択されたファイル")));
+    layout.Add(0, 5, 65, 75, 10, new QLabel(UiText(UserTexts::SelectedFilesLabel)));
     passwordEdit->setFocus();
 }
 
@@ -34,7 +36,7 @@ void FileEncryptDialog::accept()
 {
     Guard([this] {
         if (passwordEdit->text() != confirmationEdit->text()) {
-            MessageBoxes::Show(this, QStringLiteral("パスワードの確認とあっていません"));
+            MessageBoxes::Show(this, UiText(UserTexts::ConfirmationMismatch));
             return;
         }
         FilePasswordDialog::accept();

@@ -3,6 +3,8 @@
 #include "cipher/CodePage932.h"
 #include "cipher/WipeSecret.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -18,9 +20,9 @@ FilePasswordDialog::FilePasswordDialog(QWidget* parent)
     : GuardedDialog(parent)
     , pathListView(new QListWidget)
     , passwordEdit(NewPasswordEdit())
-    , deleteSourceBox(new QCheckBox(QStringLiteral("元ファイルの削除")))
-    , okButton(new QPushButton(QStringLiteral("OK")))
-    , cancelButton(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ")))
+    , deleteSourceBox(new QCheckBox(UiText(UserTexts::DeleteSourceBox)))
+    , okButton(new QPushButton(UiText(UserTexts::OkButton)))
+    , cancelButton(new QPushButton(UiText(UserTexts::CancelButton)))
 {
     pathListView->setViewMode(QListView::ListMode);
     pathListView->setFlow(QListView::TopToBottom);
@@ -51,8 +53,8 @@ void FilePasswordDialog::accept()
             std::string converted = ToCodePage932(passwordEdit->text().toStdString());
             WipeSecret(password);
             password = std::move(converted);
-        } catch (const CodePage932Error& error) {
-            MessageBoxes::Show(this, QString::fromUtf8(error.what()));
+        } catch (const CodePage932Error&) {
+            MessageBoxes::Show(this, UiText(UserTexts::PasswordCodePage932Refusal));
             passwordEdit->setFocus();
             return;
         }

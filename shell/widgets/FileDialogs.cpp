@@ -1,6 +1,8 @@
 #include "shell/widgets/FileDialogs.h"
 
 #include "shell/widgets/SeamHandler.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QFileDialog>
 
@@ -11,7 +13,7 @@ std::optional<QStringList> FileDialogs::GetOpenFileNames(QWidget* parent)
     if (const auto& handler = SeamHandler<FileDialogs::Handler>()) {
         return handler();
     }
-    QFileDialog dialog(parent, QStringLiteral("ファイルを選択"));
+    QFileDialog dialog(parent, UiText(UserTexts::FileOpenTip));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted) {

@@ -9,6 +9,8 @@
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/DialogUnits.h"
 #include "shell/widgets/FileDialogs.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -100,13 +102,13 @@ void MainToolWindowTest::buttonsCarryTheirTooltips_data()
 {
     QTest::addColumn<int>("itemId");
     QTest::addColumn<QString>("text");
-    QTest::newRow("CripLock") << 1006 << QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化");
-    QTest::newRow("CripUnlock") << 1007 << QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化");
-    QTest::newRow("FileLock") << 1009 << QStringLiteral("ファイルの暗号化");
-    QTest::newRow("FileUnlock") << 1008 << QStringLiteral("暗号ファイルの復号化");
-    QTest::newRow("Delete") << 1012 << QStringLiteral("ファイルのシュレッダー");
-    QTest::newRow("FileOpen") << 1010 << QStringLiteral("ファイルを選択");
-    QTest::newRow("Help") << 57670 << QStringLiteral("Velloraのヘルプ");
+    QTest::newRow("CripLock") << 1006 << UiText(UserTexts::CripLockTip);
+    QTest::newRow("CripUnlock") << 1007 << UiText(UserTexts::CripUnlockTip);
+    QTest::newRow("FileLock") << 1009 << UiText(UserTexts::FileEncryptCaption);
+    QTest::newRow("FileUnlock") << 1008 << UiText(UserTexts::FileUnlockTip);
+    QTest::newRow("Delete") << 1012 << UiText(UserTexts::DeleteTip);
+    QTest::newRow("FileOpen") << 1010 << UiText(UserTexts::FileOpenTip);
+    QTest::newRow("Help") << 57670 << UiText(UserTexts::HelpTip);
 }
 
 void MainToolWindowTest::buttonsCarryTheirTooltips()
@@ -129,7 +131,7 @@ void MainToolWindowTest::windowFollowsItsTemplate()
 {
     MainToolWindow window;
     const DialogUnits units(DialogUnits::TemplateFont());
-    QCOMPARE(window.windowTitle(), QStringLiteral("Vellora"));
+    QCOMPARE(window.windowTitle(), UiText(UserTexts::MainWindowCaption));
     QCOMPARE(window.size(), units.ToPixels(0, 0, 153, 37).size());
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -279,11 +281,11 @@ void MainToolWindowTest::aboutBoxFollowsItsTemplate()
     QWidget owner;
     AboutDialog about(QIcon(Solid(Qt::green)), &owner);
     const DialogUnits units(DialogUnits::TemplateFont());
-    QCOMPARE(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 Vellora"));
+    QCOMPARE(about.windowTitle(), UiText(UserTexts::AboutCaption));
     QCOMPARE(about.size(), units.ToPixels(0, 0, 217, 55).size());
     auto* ok = about.findChild<QPushButton*>(DialogTemplate::ItemName(1));
     QVERIFY(ok != nullptr);
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->text(), UiText(UserTexts::OkButton));
     QVERIFY(ok->isDefault());
     QCOMPARE(ok->geometry(), units.ToPixels(178, 7, 32, 14));
     QStringList texts;
@@ -319,7 +321,7 @@ void MainToolWindowTest::contextMenuEntryOpensTheAboutBox()
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&window, &click);
     QVERIFY(menuAnswer.Answered());
-    QCOMPARE(entries, QStringList { QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Vellora) (&A)...") });
+    QCOMPARE(entries, QStringList { UiText(UserTexts::AboutEntry) });
     QVERIFY(about && about->Answered());
     QCOMPARE(opened, QStringLiteral("vellora::AboutDialog"));
     QVERIFY(window.isVisible());
@@ -346,7 +348,7 @@ void MainToolWindowTest::helpFailsWithAMessageWhenTheDocumentIsMissing()
     MainToolWindow window;
     window.show();
     QTest::mouseClick(Button(window, 57670), Qt::LeftButton);
-    QCOMPARE(messages.Texts(), QStringList { QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。") });
+    QCOMPARE(messages.Texts(), QStringList { UiText(UserTexts::HelpFailed) });
     QCOMPARE(messages.shown.front().icon, MessageIcon::Warning);
     QVERIFY(window.findChild<HelpViewer*>() == nullptr);
     QVERIFY(window.isVisible());
@@ -372,7 +374,7 @@ void MainToolWindowTest::functionKeyOpensHelpOnlyWithoutShiftCtrlAlt()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1, modifiers);
     // Without a document, an attempt to open the help shows its failure.
-    QCOMPARE(messages.Texts().contains(QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。")), opens);
+    QCOMPARE(messages.Texts().contains(UiText(UserTexts::HelpFailed)), opens);
 }
 
 void MainToolWindowTest::helpViewerShowsTheDocument()
@@ -431,11 +433,11 @@ void MainToolWindowTest::dispatchReportsEachKindOfFailure_data()
     QTest::newRow("file error") << std::function<void()>([notFound] { throw notFound; })
                                 << QString::fromStdString(FileErrorMessage(notFound)) << MessageIcon::Stop;
     QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
-                                   << QStringLiteral("ﾒﾓﾘが不足しています。") << MessageIcon::Warning;
+                                   << UiText(UserTexts::OutOfMemory) << MessageIcon::Warning;
     QTest::newRow("other exception") << std::function<void()>([] { throw std::logic_error("broken"); })
-                                     << QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。") << MessageIcon::Stop;
+                                     << UiText(UserTexts::InternalError) << MessageIcon::Stop;
     QTest::newRow("not an exception class")
-        << std::function<void()>([] { throw 42; }) << QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。") << MessageIcon::Stop;
+        << std::function<void()>([] { throw 42; }) << UiText(UserTexts::InternalError) << MessageIcon::Stop;
 }
 
 void MainToolWindowTest::dispatchReportsEachKindOfFailure()

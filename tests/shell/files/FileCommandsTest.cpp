@@ -1,6 +1,5 @@
 #include "tests/support/WidgetTestSupport.h"
 
-#include "cipher/CodePage932.h"
 #include "files/CipherFileHeader.h"
 #include "files/FileError.h"
 #include "files/FileJobs.h"
@@ -11,6 +10,8 @@
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/DialogUnits.h"
 #include "shell/widgets/FileDialogs.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -37,12 +38,12 @@ constexpr int FileLockId = 1009;
 constexpr int FileUnlockId = 1008;
 constexpr int DeleteId = 1012;
 
-const QString Encrypted = QStringLiteral("暗号化処理が完了しました");
-const QString Decrypted = QStringLiteral("復号化処理が完了しました");
-const QString Shredded = QStringLiteral("シュレッダー処理が完了しました");
-const QString NothingSelected = QStringLiteral("ファイルが選択されていません");
-const QString ShredQuestion = QStringLiteral("選択したファイルの削除を行いますか？(undelete不可)");
-const QString Mismatch = QStringLiteral("パスワードの確認とあっていません");
+const QString Encrypted = UiText(UserTexts::EncryptionFinished);
+const QString Decrypted = UiText(UserTexts::DecryptionFinished);
+const QString Shredded = UiText(UserTexts::ShreddingFinished);
+const QString NothingSelected = UiText(UserTexts::NothingSelected);
+const QString ShredQuestion = UiText(UserTexts::ShredQuestion);
+const QString Mismatch = UiText(UserTexts::ConfirmationMismatch);
 
 QString Text(const std::string& path)
 {
@@ -233,8 +234,8 @@ void FileCommandsTest::dialogsFollowTheirTemplates()
                                  : static_cast<QDialog&>(decryption.emplace(&*window));
     const DialogUnits units(DialogUnits::TemplateFont());
 
-    QCOMPARE(
-        dialog.windowTitle(), encrypting ? QStringLiteral("ファイルの暗号化") : QStringLiteral("ファイルの復号化"));
+    QCOMPARE(dialog.windowTitle(),
+        encrypting ? UiText(UserTexts::FileEncryptCaption) : UiText(UserTexts::FileDecryptCaption));
     QCOMPARE(dialog.size(), units.ToPixels(0, 0, 187, encrypting ? 209 : 195).size());
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     for (const Placed& placed : items) {
@@ -242,19 +243,19 @@ void FileCommandsTest::dialogsFollowTheirTemplates()
         QCOMPARE(
             Item<QWidget>(dialog, placed.itemId)->geometry(), units.ToPixels(du.x(), du.y(), du.width(), du.height()));
     }
-    QCOMPARE(Item<QPushButton>(dialog, 1)->text(), QStringLiteral("OK"));
+    QCOMPARE(Item<QPushButton>(dialog, 1)->text(), UiText(UserTexts::OkButton));
     QVERIFY(Item<QPushButton>(dialog, 1)->isDefault());
-    QCOMPARE(Item<QPushButton>(dialog, 2)->text(), QStringLiteral("ｷｬﾝｾﾙ"));
-    QCOMPARE(Item<QCheckBox>(dialog, 1012)->text(), QStringLiteral("元ファイルの削除"));
+    QCOMPARE(Item<QPushButton>(dialog, 2)->text(), UiText(UserTexts::CancelButton));
+    QCOMPARE(Item<QCheckBox>(dialog, 1012)->text(), UiText(UserTexts::DeleteSourceBox));
     QVERIFY(!Item<QCheckBox>(dialog, 1012)->isChecked());
     QStringList labels;
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         labels << label->text();
     }
     labels.sort();
-    QStringList expectedLabels { QStringLiteral("パスワード："), QStringLiteral("選択されたファイル") };
+    QStringList expectedLabels { UiText(UserTexts::PasswordLabel), UiText(UserTexts::SelectedFilesLabel) };
     if (encrypting) {
-        expectedLabels << QStringLiteral("パスワードの確認：");
+        expectedLabels << UiText(UserTexts::ConfirmationLabel);
     }
     expectedLabels.sort();
     QCOMPARE(labels, expectedLabels);
@@ -426,7 +427,7 @@ void FileCommandsTest::functionKeyInADialogOpensHelp()
     Click(FileLockId);
     QVERIFY(stayedOpen);
     // No document lies beside this test, so the attempt ends in its message.
-    QCOMPARE(messages->Texts(), QStringList { QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。") });
+    QCOMPARE(messages->Texts(), QStringList { UiText(UserTexts::HelpFailed) });
 }
 
 void FileCommandsTest::mismatchedConfirmationKeepsTheDialogOpen()
@@ -453,13 +454,7 @@ void FileCommandsTest::mismatchedConfirmationKeepsTheDialogOpen()
 void FileCommandsTest::passwordThatCodePage932CannotHoldKeepsTheDialogOpen()
 {
     const QString unrepresentable = QStringLiteral("비밀");
-    QString expected;
-    try {
-        ToCodePage932(unrepresentable.toStdString());
-        QFAIL("code page 932 holds the text");
-    } catch (const CodePage932Error& error) {
-        expected = QString::fromUtf8(error.what());
-    }
+    const QString expected = UiText(UserTexts::PasswordCodePage932Refusal);
     const std::string a = folder->Write("A.txt", "ay");
     Choose({ a });
     bool stayedOpen = false;
@@ -513,7 +508,7 @@ void FileCommandsTest::failureInADialogEndsItAndIsReported()
     Click(itemId);
     QVERIFY(answer.Answered());
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.back(), QStringLiteral("ﾒﾓﾘが不足しています。"));
+    QCOMPARE(shown.back(), UiText(UserTexts::OutOfMemory));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(!Exists(a + ".VLX"));
     QCOMPARE(Texts(window->Selection()), Texts({ a }));
