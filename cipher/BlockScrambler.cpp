@@ -1,5 +1,7 @@
 #include "cipher/BlockScrambler.h"
 
+#include "cipher/EngineSetting.h"
+
 #include <array>
 
 namespace vellora {
@@ -20,12 +22,12 @@ template <typename Apply> void ForEachPick(SlotEngine engine, RandomStream& stre
 
 void ScrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    ScrambleBlockWith(FastestEngine(input.size()), stream, input, output);
+    ScrambleBlockWith(ChosenEngine(input.size()), stream, input, output);
 }
 
 void UnscrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    UnscrambleBlockWith(FastestEngine(input.size()), stream, input, output);
+    UnscrambleBlockWith(ChosenEngine(input.size()), stream, input, output);
 }
 
 // Plain pointers in the loops: a byte store through a span could otherwise be taken to change it.

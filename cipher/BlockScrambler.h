@@ -12,8 +12,8 @@ namespace vellora {
 inline constexpr std::size_t MaxBlockSize = 32768;
 
 // Permutes the byte positions of a block and masks every byte with the low byte of a draw, with
-// the fastest engine that runs here. The block holds 1 to MaxBlockSize bytes; input and output
-// are separate buffers of equal size.
+// the engine that VELLORA_ENGINE forces, else the fastest that runs here. The block holds 1 to
+// MaxBlockSize bytes; input and output are separate buffers of equal size.
 void ScrambleBlock(RandomStream& stream, std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
 // Makes the same draws as ScrambleBlock and restores the block it received.

@@ -1,6 +1,7 @@
 #include "cli/CliApplication.h"
 
 #include "Version.h"
+#include "cipher/EngineSetting.h"
 #include "cli/ArgumentParser.h"
 #include "cli/BatchRunner.h"
 #include "cli/CliFailure.h"
@@ -55,6 +56,10 @@ CliApplication::CliApplication(std::istream& input, std::ostream& output, std::o
 
 int CliApplication::Run(std::span<const std::string> arguments)
 {
+    if (const std::string& refusal = EngineSetting::OfProcess().Refusal(); !refusal.empty()) {
+        err << refusal << std::endl;
+        return ExitUsage;
+    }
     try {
         return RunCommand(ArgumentParser::Parse(arguments));
     } catch (const CliFailure& failure) {

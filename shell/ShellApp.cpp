@@ -1,6 +1,8 @@
 #include "shell/ShellApp.h"
 
+#include "cipher/EngineSetting.h"
 #include "shell/MainToolWindow.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QLibraryInfo>
 
@@ -16,6 +18,10 @@ bool ShellApp::InitInstance()
     // The toolkit's own dialogs (the open-file dialog above all) speak Japanese like the rest.
     if (toolkitTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(&toolkitTexts);
+    }
+    if (const std::string& refusal = EngineSetting::OfProcess().Refusal(); !refusal.empty()) {
+        MessageBoxes::Show(nullptr, QString::fromStdString(refusal), MessageIcon::Stop);
+        return false;
     }
     MainToolWindow window;
     setWindowIcon(window.windowIcon());

@@ -56,6 +56,11 @@ inline constexpr std::string_view ClipboardCodePage932Refusal
 inline constexpr std::string_view TextCodePage932Refusal
     = "テキストにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません";
 
+// The slot engine that VELLORA_ENGINE forces; %1 is the variable's value.
+inline constexpr std::string_view UnknownEngine
+    = "VELLORA_ENGINE=%1 は使えません。portable、avx2、avx512 のいずれかを指定してください。";
+inline constexpr std::string_view EngineNotRunHere = "このﾌﾟﾛｾｯｻは VELLORA_ENGINE=%1 のｴﾝｼﾞﾝを実行できません。";
+
 // The clipboard.
 inline constexpr std::string_view ClipboardNotText = "クリップボードの内容がテキストではありません";
 inline constexpr std::string_view ClipboardTextTooLong = "クリップボードのテキストが長すぎます(32768バイトまで)";

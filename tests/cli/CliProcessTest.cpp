@@ -1,6 +1,7 @@
 #include "tests/support/CliProcess.h"
 
 #include "Version.h"
+#include "cipher/EngineSetting.h"
 #include "clipboard/HexText.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/WaitUntil.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -280,6 +282,62 @@ TEST_F(CliFiles, ClipEncryptRefusesATextTooLongForOneBlock)
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err, "");
+}
+
+// Sets VELLORA_ENGINE for the programs that a test starts, and takes it away again.
+class EngineVariable {
+public:
+    explicit EngineVariable(const std::string& value) { setenv(EngineSetting::Variable, value.c_str(), 1); }
+    EngineVariable(const EngineVariable&) = delete;
+    EngineVariable& operator=(const EngineVariable&) = delete;
+    ~EngineVariable() { unsetenv(EngineSetting::Variable); }
+};
+
+// Each engine that runs here encrypts, and the next one decrypts: they all write one format.
+TEST_F(CliFiles, ForcedEnginesWriteFilesThatEachOtherRead)
+{
+    std::vector<std::string> engines { "portable" };
+    for (const auto& [name, engine] : { std::pair { "avx2", SlotEngine::Avx2 }, { "avx512", SlotEngine::Avx512 } }) {
+        if (EngineRuns(engine, 1)) {
+            engines.emplace_back(name);
+        }
+    }
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+        const std::string& encrypting = engines[e];
+        const std::string& decrypting = engines[(e + 1) % engines.size()];
+        Write("f", 3 * 4096 + 77, static_cast<std::uint32_t>(e));
+        {
+            const EngineVariable engine(encrypting);
+            const CliResult encrypted = Run({ "encrypt", "--delete-source", "--password-fd", "3", "f" });
+            ASSERT_EQ(encrypted.exitStatus, 0) << encrypting << ": " << encrypted.err;
+        }
+        const EngineVariable engine(decrypting);
+        const CliResult decrypted = Run({ "decrypt", "--delete-source", "--password-fd", "3", "f.VLX" });
+        ASSERT_EQ(decrypted.exitStatus, 0) << decrypting << ": " << decrypted.err;
+        EXPECT_EQ(ReadBytes(Path("f")), PatternBytes(3 * 4096 + 77, static_cast<std::uint32_t>(e)))
+            << encrypting << " then " << decrypting;
+    }
+}
+
+// An engine the processor lacks, or a name that is no engine's, ends the program before it does
+// anything, with the value in the message.
+TEST_F(CliFiles, EngineSettingThatCannotBeMetIsRefusedAtStart)
+{
+    Write("f", 10);
+    std::vector<std::string> values { "sse", "Portable" };
+    for (const auto& [name, engine] : { std::pair { "avx2", SlotEngine::Avx2 }, { "avx512", SlotEngine::Avx512 } }) {
+        if (!EngineRuns(engine, 1)) {
+            values.emplace_back(name);
+        }
+    }
+    for (const std::string& value : values) {
+        const EngineVariable engine(value);
+        const CliResult result = Run({ "encrypt", "--password-fd", "3", "f" });
+        EXPECT_EQ(result.exitStatus, 2) << value;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(Contains(result.err, "VELLORA_ENGINE=" + value + " ")) << result.err;
+        EXPECT_EQ(folder.Names(), std::vector<std::string> { "f" });
+    }
 }
 
 class BadUsage : public CliFiles, public testing::WithParamInterface<std::vector<std::string>> { };
