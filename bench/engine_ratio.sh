@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Each slot engine against the plain rejection loop (the reference), from one run:
+#  - in memory: cipher_bench on 4096-byte blocks from one stream, as a file job runs them, each
+#    engine and the reference in random turns (--benchmark_enable_random_interleaving), the
+#    median of REPETITIONS runs each (default 15);
+#  - the whole job: vellora-cli encrypt of a SIZE_MIB file (default 256) with VELLORA_ENGINE
+#    forcing each engine, the engines in turns, the median of RUNS rounds (default 5), against the
+#    reference's speed in memory from the same session.
+# Goal: the job with the AVX2 engine at least 4 times the reference.
+# Run by hand after a default build: bench/engine_ratio.sh   (RUNS=7 REPETITIONS=21 for more)
+source "$(dirname "$0")/process_common.sh"
+
+size_mib=${SIZE_MIB:-256}
+repetitions=${REPETITIONS:-15}
+engine_bench=$build/bench/cipher_bench
+if [[ ! -x $engine_bench ]]; then
+    echo "cipher_bench is missing: build the default preset with benchmarks" >&2
+    exit 2
+fi
+
+# The engines that this processor runs: the programs refuse the others at start.
+engines=()
+for engine in portable avx2 avx512; do
+    if VELLORA_ENGINE=$engine "$cli" --help > /dev/null 2>&1; then
+        engines+=("$engine")
+    fi
+done
+
+"$engine_bench" --benchmark_filter='^BM_(Reference|Engine)ScrambleBlock/([A-Za-z0-9]+/)?4096$' \
+    --benchmark_min_time=0.2 --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=json 2> /dev/null > "$work/engines.json"
+
+# Median nanoseconds per block by name: Reference, Portable, Avx2, Avx512.
+python3 - "$work/engines.json" > "$work/medians" << 'PYTHON'
+import json, sys
+scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run.get("aggregate_name") == "median":
+        parts = run["run_name"].split("/")
+        name = "Reference" if parts[0] == "BM_ReferenceScrambleBlock" else parts[1]
+        print(name, run["real_time"] * scale[run["time_unit"]])
+PYTHON
+reference_ns=$(awk '$1 == "Reference" { print $2 }' "$work/medians")
+portable_ns=$(awk '$1 == "Portable" { print $2 }' "$work/medians")
+
+echo "In memory, 4096-byte blocks (median of $repetitions runs each, in random turns):"
+awk -v ref="$reference_ns" -v portable="$portable_ns" '{
+    printf "  %-10s %8.1f us a block  %7.1f MiB/s  %5.2f x the reference  %5.2f x the portable engine\n",
+        $1, $2 / 1000, 4096 / ($2 * 1e-9) / 2^20, ref / $2, portable / $2
+}' "$work/medians"
+
+make_file "$work/big" "$size_mib"
+for ((i = 0; i < runs; i++)); do
+    for engine in "${engines[@]}"; do
+        rm -f "$work/big.VLX"
+        sync
+        echo "$engine $(VELLORA_ENGINE=$engine elapsed "$cli" encrypt --password-file "$work/pw" "$work/big")"
+    done
+done > "$work/jobs"
+
+echo "vellora-cli encrypt of $size_mib MiB (median of $runs rounds, the engines in turns):"
+reference_mibps=$(awk -v ns="$reference_ns" 'BEGIN { print 4096 / (ns * 1e-9) / 2^20 }')
+for engine in "${engines[@]}"; do
+    seconds=$(awk -v e="$engine" '$1 == e { print $2 }' "$work/jobs" | median)
+    awk -v e="$engine" -v s="$seconds" -v size="$size_mib" -v ref="$reference_mibps" 'BEGIN {
+        printf "  %-10s %8.3f s  %7.1f MiB/s  %5.2f x the reference in memory%s\n", e, s, size / s,
+            size / s / ref, e == "avx2" ? "  (goal: at least 4)" : ""
+    }'
+done
