@@ -2,14 +2,19 @@
 
 #include "cipher/Avx2SlotFinder.h"
 #include "cipher/Avx512SlotFinder.h"
+#include "cipher/BlockScrambler.h"
 #include "cipher/PortableSlotFinder.h"
 
-#include <cassert>
+#include <stdexcept>
+#include <string>
 
 namespace vellora {
 
 bool EngineRuns(SlotEngine engine, std::size_t blockSize)
 {
+    if (blockSize == 0 || blockSize > MaxBlockSize) {
+        return false;
+    }
     switch (engine) {
     case SlotEngine::Portable:
         return true;
@@ -33,7 +38,12 @@ SlotEngine FastestEngine(std::size_t blockSize)
 
 void FindSlots(SlotEngine engine, RandomStream& stream, std::span<SlotPick> picks)
 {
-    assert(EngineRuns(engine, picks.size()));
+    // Checked in every build, once a block: the engines' tables hold only the sizes they run, and
+    // another processor's instructions would end the program.
+    if (!EngineRuns(engine, picks.size())) {
+        throw std::invalid_argument(
+            "the slot engine does not run blocks of " + std::to_string(picks.size()) + " bytes on this processor");
+    }
 #if defined(__x86_64__)
     switch (engine) {
     case SlotEngine::Avx512:

@@ -31,14 +31,16 @@ enum class SlotEngine {
 
 inline constexpr std::size_t Avx512MaxBlockSize = 4096;
 
-// Whether this processor runs the engine on blocks of `blockSize` bytes.
+// Whether this processor runs the engine on blocks of `blockSize` bytes; no engine runs an empty
+// block or one of more than MaxBlockSize bytes.
 bool EngineRuns(SlotEngine engine, std::size_t blockSize);
 
 // The fastest engine that runs blocks of `blockSize` bytes here.
 SlotEngine FastestEngine(std::size_t blockSize);
 
 // picks[i] becomes the draw that found the slot of block position i, for a block of picks.size()
-// bytes; the stream is left just after the draw that found the last. The engine must run the size.
+// bytes; the stream is left just after the draw that found the last. Throws std::invalid_argument,
+// before touching the stream or the picks, when the engine does not run the size here.
 void FindSlots(SlotEngine engine, RandomStream& stream, std::span<SlotPick> picks);
 
 } // namespace vellora

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,6 +215,61 @@ TEST(BlockScrambler, LargeBlocksTakeTheFastestEngineThatRunsThemAndMatchTheRejec
     }
     for (std::uint32_t seed : { 0u, 1u, 0x80000000u, 0xFFFFFFFFu, StateFor(1), StateFor(2) }) {
         ExpectSameAsReference(FastestEngine(MaxBlockSize), SampleBlock(MaxBlockSize, seed), seed);
+    }
+}
+
+// Refused in every build, before a byte or a draw: each buffer is exactly as long as it says, so
+// that a read or write past one shows under the sanitizers, and the output must stay as it was.
+TEST(BlockScrambler, BlocksNoEngineRunsAndMismatchedBuffersAreRefused)
+{
+    struct Sizes {
+        std::size_t input;
+        std::size_t output;
+    };
+    const Sizes refused[] = {
+        { 0, 0 },
+        { MaxBlockSize + 1, MaxBlockSize + 1 },
+        { 100, 99 },
+        { 100, 101 },
+        { 1, 0 },
+    };
+    for (SlotEngine engine : { SlotEngine::Portable, SlotEngine::Avx2, SlotEngine::Avx512 }) {
+        for (const Sizes& sizes : refused) {
+            SCOPED_TRACE(EngineName(engine) + ": " + std::to_string(sizes.input) + " into "
+                + std::to_string(sizes.output) + " bytes");
+            const Bytes input = SampleBlock(sizes.input, 1);
+            const Bytes untouched(sizes.output, 0xA5);
+            Bytes output = untouched;
+            RandomStream stream = SeededStream(7);
+            EXPECT_THROW(ScrambleBlockWith(engine, stream, input, output), std::invalid_argument);
+            EXPECT_THROW(UnscrambleBlockWith(engine, stream, input, output), std::invalid_argument);
+            EXPECT_EQ(output, untouched);
+            EXPECT_EQ(stream.State(), 7u);
+        }
+    }
+    Bytes output(MaxBlockSize + 1);
+    RandomStream stream = SeededStream(7);
+    EXPECT_THROW(ScrambleBlock(stream, SampleBlock(MaxBlockSize + 1, 1), output), std::invalid_argument);
+}
+
+// An engine handed a block it does not run (larger than its tables, or on a processor without its
+// instructions) refuses it instead of running past its tables or ending the program.
+TEST(BlockScrambler, EngineRefusesBlocksItDoesNotRunHere)
+{
+    EXPECT_FALSE(EngineRuns(SlotEngine::Avx512, Avx512MaxBlockSize + 1));
+    for (SlotEngine engine : { SlotEngine::Portable, SlotEngine::Avx2, SlotEngine::Avx512 }) {
+        for (std::size_t n : { std::size_t { 1 }, Avx512MaxBlockSize, Avx512MaxBlockSize + 1, MaxBlockSize }) {
+            SCOPED_TRACE(EngineName(engine) + ", " + std::to_string(n) + " bytes");
+            std::vector<SlotPick> picks(n, 0xDEADBEEF);
+            RandomStream stream = SeededStream(7);
+            if (EngineRuns(engine, n)) {
+                EXPECT_NO_THROW(FindSlots(engine, stream, picks));
+            } else {
+                EXPECT_THROW(FindSlots(engine, stream, picks), std::invalid_argument);
+                EXPECT_EQ(picks, std::vector<SlotPick>(n, 0xDEADBEEF));
+                EXPECT_EQ(stream.State(), 7u);
+            }
+        }
     }
 }
 
