@@ -6,6 +6,7 @@
 #include "shell/files/JobBatch.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
 #include <QFile>
@@ -34,22 +35,17 @@ QString DisplayPath(const std::string& path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A message box has room for the first few paths only.
 QString NotRemovedMessage(std::string_view heading, const std::vector<std::string>& paths)
 {
     constexpr std::size_t Named = 10;
-    QString text = FromUtf8(heading);
+    QString text = UiText(heading);
     for (std::size_t i = 0; i < paths.size() && i < Named; ++i) {
         text += QLatin1Char('\n') + DisplayPath(paths[i]);
     }
     if (paths.size() > Named) {
         text += QLatin1Char('\n')
-            + FromUtf8(FillText(UserTexts::MoreSourcesNotRemoved, { std::to_string(paths.size() - Named) }));
+            + UiText(FillText(UserTexts::MoreSourcesNotRemoved, { std::to_string(paths.size() - Named) }));
     }
     return text;
 }
@@ -69,15 +65,12 @@ public:
     void RunWork(const std::function<void()>& work) override { batch.Run(work); }
     ProgressSink& Progress() override { return progress; }
 
-    void ShowFileSkipped(const std::string& message) override
-    {
-        batch.ShowMessage(FromUtf8(message), MessageIcon::Stop);
-    }
+    void ShowFileSkipped(const std::string& message) override { batch.ShowMessage(UiText(message), MessageIcon::Stop); }
     void ShowFileError(const FileError& error) override
     {
-        batch.ShowMessage(FromUtf8(FileErrorMessage(error)), MessageIcon::Stop);
+        batch.ShowMessage(UiText(FileErrorMessage(error)), MessageIcon::Stop);
     }
-    void ShowCompleted(std::string_view message) override { batch.ShowMessage(FromUtf8(message)); }
+    void ShowCompleted(std::string_view message) override { batch.ShowMessage(UiText(message)); }
     void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) override
     {
         batch.ShowMessage(NotRemovedMessage(heading, paths));
@@ -127,7 +120,7 @@ void FileCommands::ShredSelection()
     if (!EnsureSelection()) {
         return;
     }
-    if (MessageBoxes::Show(&window, FromUtf8(UserTexts::ShredQuestion), MessageIcon::Warning, MessageButtons::YesNo)
+    if (MessageBoxes::Show(&window, UiText(UserTexts::ShredQuestion), MessageIcon::Warning, MessageButtons::YesNo)
         != MessageAnswer::Yes) {
         return;
     }
@@ -140,7 +133,7 @@ bool FileCommands::EnsureSelection()
         ChooseFiles();
     }
     if (selection.IsEmpty()) {
-        MessageBoxes::Show(&window, FromUtf8(UserTexts::NothingSelected));
+        MessageBoxes::Show(&window, UiText(UserTexts::NothingSelected));
         return false;
     }
     return true;

@@ -223,7 +223,7 @@ TEST_F(CliFiles, FileErrorStillNamesFilesItOverwroteButCouldNotRemove)
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "") << "no completion message";
     // The error that ended the batch comes first, then the file destroyed but left in place.
-    const std::string error = "missing が見つかりません。\n";
+    const std::string error = FillText(UserTexts::FileErrorNotFound, { "missing" }) + "\n";
     EXPECT_EQ(result.err.substr(0, error.size()), error) << result.err;
     EXPECT_TRUE(Contains(result.err.substr(error.size()), "locked/file")) << result.err;
     EXPECT_FALSE(Contains(result.err, "later")) << result.err;
