@@ -3,6 +3,7 @@
 #include "cipher/Avx2SlotFinder.h"
 #include "cipher/Avx512SlotFinder.h"
 
+#include "tests/support/EngineNames.h"
 #include "tests/support/ReferenceScrambler.h"
 
 #include <gtest/gtest.h>
@@ -64,18 +65,8 @@ void ExpectSameAsReference(SlotEngine engine, const Bytes& plain, std::uint32_t 
     ASSERT_EQ(back.State(), reference.State()) << "n = " << n << ", state = " << state;
 }
 
-std::string EngineName(SlotEngine engine)
-{
-    switch (engine) {
-    case SlotEngine::Portable:
-        return "Portable";
-    case SlotEngine::Avx2:
-        return "Avx2";
-    case SlotEngine::Avx512:
-        return "Avx512";
-    }
-    return "Unknown";
-}
+using test::AllEngines;
+using test::EngineName;
 
 // Each engine on its own, whichever the processor would choose.
 class BlockScramblerEngine : public testing::TestWithParam<SlotEngine> {
@@ -200,8 +191,7 @@ TEST_P(BlockScramblerEngine, ConsecutiveBlocksContinueTheStream)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BlockScramblerEngine,
-    testing::Values(SlotEngine::Portable, SlotEngine::Avx2, SlotEngine::Avx512),
+INSTANTIATE_TEST_SUITE_P(Engines, BlockScramblerEngine, testing::ValuesIn(AllEngines),
     [](const testing::TestParamInfo<SlotEngine>& engine) { return EngineName(engine.param); });
 
 // AVX-512 where it runs the block, else AVX2, else the portable engine.
@@ -233,7 +223,7 @@ TEST(BlockScrambler, BlocksNoEngineRunsAndMismatchedBuffersAreRefused)
         { 100, 101 },
         { 1, 0 },
     };
-    for (SlotEngine engine : { SlotEngine::Portable, SlotEngine::Avx2, SlotEngine::Avx512 }) {
+    for (SlotEngine engine : AllEngines) {
         for (const Sizes& sizes : refused) {
             SCOPED_TRACE(EngineName(engine) + ": " + std::to_string(sizes.input) + " into "
                 + std::to_string(sizes.output) + " bytes");
@@ -257,7 +247,7 @@ TEST(BlockScrambler, BlocksNoEngineRunsAndMismatchedBuffersAreRefused)
 TEST(BlockScrambler, EngineRefusesBlocksItDoesNotRunHere)
 {
     EXPECT_FALSE(EngineRuns(SlotEngine::Avx512, Avx512MaxBlockSize + 1));
-    for (SlotEngine engine : { SlotEngine::Portable, SlotEngine::Avx2, SlotEngine::Avx512 }) {
+    for (SlotEngine engine : AllEngines) {
         for (std::size_t n : { std::size_t { 1 }, Avx512MaxBlockSize, Avx512MaxBlockSize + 1, MaxBlockSize }) {
             SCOPED_TRACE(EngineName(engine) + ", " + std::to_string(n) + " bytes");
             std::vector<SlotPick> picks(n, 0xDEADBEEF);
