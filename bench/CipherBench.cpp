@@ -37,8 +37,9 @@ void BM_ScrambleBlock(benchmark::State& state)
     RunBlocks(state, ScrambleBlock);
 }
 
-// Each engine on its own; the fastest that runs here is the one BM_ScrambleBlock takes. An engine
-// that this processor lacks reports so instead of a figure.
+// Each engine on its own; BM_ScrambleBlock takes the one that VELLORA_ENGINE forces, else the
+// fastest that runs the size here. An engine that this processor lacks reports so instead of a
+// figure.
 void BM_EngineScrambleBlock(benchmark::State& state, SlotEngine engine)
 {
     if (!EngineRuns(engine, static_cast<std::size_t>(state.range(0)))) {
@@ -69,8 +70,9 @@ BENCHMARK_CAPTURE(BM_EngineScrambleBlock, Avx512, SlotEngine::Avx512)->Arg(4096)
 BENCHMARK(BM_ReferenceUnscrambleBlock)->Arg(4096);
 BENCHMARK(BM_UnscrambleBlock)->Arg(4096);
 
-// 50 password bytes from 0x80 to 0xFF, the long way round of the fold: byte i is
-// 0x80 + (i * stride) % 128, so stride 0 gives fifty 0x80 bytes, the slowest case.
+// 50 password bytes from 0x80 to 0xFF, each asking for over four thousand million draws and taking
+// one precomputed jump instead, so that every byte costs the same: byte i is
+// 0x80 + (i * stride) % 128, so stride 0 gives fifty 0x80 bytes and stride 37 many different ones.
 void BM_DeriveKeyStateHighBytes(benchmark::State& state)
 {
     std::string password;

@@ -30,12 +30,13 @@ static_assert(Avx512MaxBlockSize == 4096);
 constexpr std::size_t BitmapWords = Avx512MaxBlockSize / 16;
 
 // The branch-free takes stop, as in the portable engine, once at most this share of the slots is
-// free and most draws miss.
+// free and most draws miss; in a block of fewer than 1024 bytes they stop at a batch's worth of free
+// slots, so that a batch's picks, all written, still fit before the block's end.
 constexpr std::size_t SparseShare = 32;
 
-// The lookups' copy of the bitmap is refreshed this many batches after a take: by then the take's
-// stores have left the store queue, and loading the copy no longer waits for them. Until then a
-// lookup may still find a slot free that was just taken, and the take itself sees it taken.
+// The lookups' copy of the bitmap is refreshed this many batches after the last take: by then the
+// takes' stores have left the store queue, and loading the copy no longer waits for them. Until then
+// a lookup may still find a slot free that was just taken, and the take itself sees it taken.
 constexpr std::size_t RefreshAfter = 4;
 
 constexpr std::size_t HalfDraws = BatchDraws / 2;
@@ -239,8 +240,9 @@ bool ProcessorRunsAvx512()
 
 // As the portable engine, every draw is taken without a branch while many slots are free, in
 // batches that stop short of the last slot. Then, with few free, 32 draws at a time are looked up
-// in the bitmap and only those that fall on a free slot are taken, in order: a draw can still
-// find its slot taken by an earlier one of the same batch.
+// in the copy of the bitmap and only those that fall on a free slot there are taken, in order: a
+// draw can still find its slot taken, by an earlier one of the same batch or by a take of the last
+// few batches that the copy does not show yet.
 WITH_AVX512 void FindSlotsAvx512(RandomStream& stream, std::span<SlotPick> picks)
 {
     const std::size_t n = picks.size();

@@ -4,7 +4,8 @@
 
 namespace vellora {
 
-// Whether this is an x86-64 processor with AVX-512BW (and BMI2) that the system lets us use.
+// Whether this is an x86-64 processor with AVX-512F and AVX-512BW (and BMI and BMI2) that the
+// system lets us use.
 bool ProcessorRunsAvx512();
 
 #if defined(__x86_64__)
