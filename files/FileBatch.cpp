@@ -3,7 +3,6 @@
 #include "files/ShredFile.h"
 #include "texts/UserTexts.h"
 
-#include <exception>
 #include <utility>
 
 namespace vellora {
