@@ -1,4 +1,4 @@
-// Draws the button pictures and the window icon into resources/pictures and resources/icons.
+// Draws the button pictures into resources/pictures. (The icon is drawn in resources/desktop/icons.)
 // Run it by hand after changing a picture: vellora_draw_pictures <resources folder>
 
 #include <QColor>
@@ -226,26 +226,6 @@ QImage Button(Symbol symbol, Lock lock, bool pressed)
     return ToSixteenColours(image);
 }
 
-// The 32-pixel icon is drawn pixel for pixel like the buttons; the larger one is it enlarged, and
-// the small one the padlock alone, smoothly reduced.
-QImage Icon(int size)
-{
-    const int drawn = size < 32 ? 22 : 32;
-    QImage image(drawn, drawn, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    if (size < 32) {
-        Padlock(painter, 4, 10, false);
-    } else {
-        painter.translate(-2, -1);
-        Document(painter);
-        Padlock(painter, 17, 21, false);
-    }
-    painter.end();
-    return image.scaled(
-        size, size, Qt::IgnoreAspectRatio, size < 32 ? Qt::SmoothTransformation : Qt::FastTransformation);
-}
-
 bool Save(const QImage& image, const QString& path)
 {
     if (!image.save(path, "PNG")) {
@@ -266,7 +246,6 @@ int main(int argc, char* argv[])
     }
     const QDir resources(QString::fromLocal8Bit(argv[1]));
     resources.mkpath(QStringLiteral("pictures"));
-    resources.mkpath(QStringLiteral("icons"));
 
     const struct {
         const char* name;
@@ -287,8 +266,5 @@ int main(int argc, char* argv[])
         saved &= Save(Button(button.symbol, button.lock, false), resources.filePath("pictures/" + name + "U.png"));
         saved &= Save(Button(button.symbol, button.lock, true), resources.filePath("pictures/" + name + "D.png"));
     }
-    saved &= Save(Icon(32), resources.filePath(QStringLiteral("icons/vellora.png")));
-    saved &= Save(Icon(16), resources.filePath(QStringLiteral("icons/vellora-16.png")));
-    saved &= Save(Icon(64), resources.filePath(QStringLiteral("icons/vellora-64.png")));
     return saved ? 0 : 1;
 }
