@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, starts the installed window on a virtual display of
+# its own and opens its help with F1: the document has to be found in the prefix's data folder,
+# since nothing lies beside the installed executable.
+# Usage: installed_help_test.sh <build folder>
+if [[ ${1:-} != --on-display ]]; then
+    exec "$(dirname "$0")/../on_virtual_display.sh" "$0" --on-display "$@"
+fi
+shift
+build=$1
+source "$(dirname "$0")/install_support.sh"
+source "$(dirname "$0")/../display_support.sh"
+
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[[ ! -e $prefix/bin/vellora.html ]] || fail "the help document lies beside the installed program"
+
+HOME=$scratch QT_QPA_PLATFORM=xcb "$prefix/bin/vellora" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+main=$(window Vellora)
+# Without the document, a message box would come instead.
+xdotool mousemove --window "$main" 18 18 key F1
+window Velloraのヘルプ >/dev/null
+xdotool key Escape
+closed Velloraのヘルプ
+
+finish
