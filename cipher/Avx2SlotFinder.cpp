@@ -80,18 +80,22 @@ public:
 
     template <bool PowerOfTwo> WITH_AVX2 __m256i Of(__m256i states) const
     {
+        return _mm256_blend_epi16(states, SlotsOf<PowerOfTwo>(states), 0x55);
+    }
+
+    // The slots alone, each in the low half of its lane, the high half zero.
+    template <bool PowerOfTwo> WITH_AVX2 __m256i SlotsOf(__m256i states) const
+    {
         // Each draw in the low half of its lane, the high half zero: the 16-bit products of the
         // high halves stay zero.
         const __m256i highs = _mm256_srli_epi32(states, 16);
-        __m256i slots;
         if constexpr (PowerOfTwo) {
-            slots = _mm256_and_si256(highs, mask);
+            return _mm256_and_si256(highs, mask);
         } else {
             const __m256i draws = _mm256_and_si256(highs, Broadcast32(0x7FFF));
             const __m256i quotients = _mm256_srl_epi16(_mm256_mulhi_epu16(draws, multiplier), shift);
-            slots = _mm256_sub_epi16(draws, _mm256_mullo_epi16(quotients, size));
+            return _mm256_sub_epi16(draws, _mm256_mullo_epi16(quotients, size));
         }
-        return _mm256_blend_epi16(states, slots, 0x55);
     }
 
 private:
@@ -99,6 +103,12 @@ private:
     __m256i mask;
     __m256i multiplier;
     __m128i shift;
+};
+
+// The slots of a batch's draws in the 16-bit lanes of two registers, in an order of their own.
+struct PackedSlots {
+    __m256i first;
+    __m256i second;
 };
 
 // The generator states of a batch's draws, each lane taking 32 steps at once.
@@ -116,6 +126,13 @@ public:
         for (std::size_t r = 0; r < BatchRegisters; ++r) {
             lanes[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(states.data() + RegisterDraws * r));
         }
+    }
+
+    // Enough to ask whether one of the batch's slots is among some slots.
+    template <bool PowerOfTwo> WITH_AVX2 PackedSlots SlotsPacked(const PickMaker& picksOf) const
+    {
+        return { _mm256_packus_epi32(picksOf.SlotsOf<PowerOfTwo>(lanes[0]), picksOf.SlotsOf<PowerOfTwo>(lanes[1])),
+            _mm256_packus_epi32(picksOf.SlotsOf<PowerOfTwo>(lanes[2]), picksOf.SlotsOf<PowerOfTwo>(lanes[3])) };
     }
 
     WITH_AVX2 void Advance()
@@ -187,10 +204,72 @@ bool AnyFree(const FreeBytes& freeBytes, const SlotPick* picks)
     return (even | odd) != 0;
 }
 
+// The last few free slots, each in every 16-bit lane of a register of its own: a batch's slots
+// are compared with them instead of being looked up one by one.
+class FewFreeSlots {
+public:
+    static constexpr std::size_t Most = 8;
+
+    // The free slots of a map whose bytes from n on to the next multiple of 32 are 0; there are
+    // at most Most of them.
+    WITH_AVX2 FewFreeSlots(const FreeBytes& freeBytes, std::size_t n)
+    {
+        for (std::size_t first = 0; first < n; first += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(freeBytes.data() + first));
+            // Bytes of 0 and 1: shifted up by 7, the 1s set the bits that the mask gathers.
+            auto free = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(bytes, 7)));
+            for (; free != 0; free &= free - 1) {
+                assert(count < Most);
+                slots[count++] = static_cast<std::uint16_t>(first + static_cast<std::size_t>(std::countr_zero(free)));
+            }
+        }
+        Broadcast();
+    }
+
+    // Drops those that have been taken.
+    WITH_AVX2 void Refresh(const FreeBytes& freeBytes)
+    {
+        std::size_t kept = 0;
+        for (std::size_t s = 0; s < count; ++s) {
+            if (freeBytes[slots[s]] != 0) {
+                slots[kept++] = slots[s];
+            }
+        }
+        count = kept;
+        Broadcast();
+    }
+
+    // Whether one of the slots in the 16-bit lanes is among them.
+    WITH_AVX2 bool AnyAmong(const PackedSlots& packedSlots) const
+    {
+        __m256i equal = _mm256_setzero_si256();
+        for (std::size_t s = 0; s < count; ++s) {
+            equal = _mm256_or_si256(equal,
+                _mm256_or_si256(_mm256_cmpeq_epi16(packedSlots.first, registers[s]),
+                    _mm256_cmpeq_epi16(packedSlots.second, registers[s])));
+        }
+        return _mm256_testz_si256(equal, equal) == 0;
+    }
+
+private:
+    WITH_AVX2 void Broadcast()
+    {
+        for (std::size_t s = 0; s < count; ++s) {
+            registers[s] = Broadcast16(slots[s]);
+        }
+    }
+
+    std::array<std::uint16_t, Most> slots {};
+    __m256i registers[Most];
+    std::size_t count = 0;
+};
+
 // While many slots are free, every draw is taken without a branch, in batches that stop short of
 // the last slot, and the picks of those that found a free slot are moved together by permutes.
-// Then, with few free, a register's 8 draws are only taken, in order, when one of them falls on a
-// free slot: a draw can still find its slot taken by an earlier one of the same register.
+// Then, with fewer free, a register's 8 draws are only taken, in order, when one of them falls on
+// a free slot: a draw can still find its slot taken by an earlier one of the same register. With
+// the last few free, a batch's slots are compared with theirs, and only a batch with one of them
+// is taken.
 template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, std::span<SlotPick> picks)
 {
     const std::size_t n = picks.size();
@@ -200,34 +279,65 @@ template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, 
 
     FreeBytes freeBytes;
     std::fill_n(freeBytes.begin(), n, std::uint8_t { 1 });
-    alignas(32) BatchPicks batchPicks;
+    std::fill(freeBytes.begin() + static_cast<std::ptrdiff_t>(n),
+        freeBytes.begin() + static_cast<std::ptrdiff_t>((n + 31) / 32 * 32), std::uint8_t { 0 });
     const std::size_t sparse = std::max(n / SparseShare, BatchDraws);
     std::size_t count = 0;
+
+    // Each batch's picks are stored while the batch before is taken, so that loading them does
+    // not wait for the stores just made.
+    alignas(32) std::array<BatchPicks, 2> picksInTurn;
+    std::size_t current = 0;
+    batch.StorePicks<PowerOfTwo>(picksOf, picksInTurn[current]);
     while (n - count > sparse) {
-        batch.StorePicks<PowerOfTwo>(picksOf, batchPicks);
+        DrawBatch next = batch;
+        next.Advance();
+        next.StorePicks<PowerOfTwo>(picksOf, picksInTurn[current ^ 1]);
         // The batch cannot find the last slot, so the 32 picks written from found + count fit.
+        const BatchPicks& batchPicks = picksInTurn[current];
         count += AppendPicks(batchPicks, TakeBatch(freeBytes, batchPicks.data()), found + count);
-        batch.Advance();
+        batch = next;
+        current ^= 1;
     }
 
-    for (;;) {
+    // Takes the draws from `first` on of the batch's picks at `batchPicks`, in order, until `end`
+    // or the last slot; whether that was found, and then the stream is just after it.
+    const auto takeUntilLast = [&](const SlotPick* batchPicks, std::size_t first, std::size_t end) {
+        for (std::size_t t = first; t < end; ++t) {
+            found[count] = batchPicks[t];
+            count += TakeByte(freeBytes, SlotOf(batchPicks[t]));
+            if (count == n) {
+                stream.Seed(batch.State(t));
+                return true;
+            }
+        }
+        return false;
+    };
+
+    BatchPicks& batchPicks = picksInTurn[current];
+    while (n - count > FewFreeSlots::Most) {
         batch.StorePicks<PowerOfTwo>(picksOf, batchPicks);
         const SlotPick* picksInMemory = batchPicks.data();
         Opaque(picksInMemory);
 #pragma GCC unroll 4
         for (std::size_t r = 0; r < BatchRegisters; ++r) {
-            const SlotPick* registerPicks = picksInMemory + RegisterDraws * r;
-            if (!AnyFree(freeBytes, registerPicks)) {
-                continue;
+            const std::size_t first = RegisterDraws * r;
+            if (AnyFree(freeBytes, picksInMemory + first)
+                && takeUntilLast(picksInMemory, first, first + RegisterDraws)) {
+                return;
             }
-            for (std::size_t t = 0; t < RegisterDraws; ++t) {
-                found[count] = registerPicks[t];
-                count += TakeByte(freeBytes, SlotOf(registerPicks[t]));
-                if (count == n) {
-                    stream.Seed(batch.State(RegisterDraws * r + t));
-                    return;
-                }
+        }
+        batch.Advance();
+    }
+
+    FewFreeSlots few(freeBytes, n);
+    for (;;) {
+        if (few.AnyAmong(batch.SlotsPacked<PowerOfTwo>(picksOf))) {
+            batch.StorePicks<PowerOfTwo>(picksOf, batchPicks);
+            if (takeUntilLast(batchPicks.data(), 0, BatchDraws)) {
+                return;
             }
+            few.Refresh(freeBytes);
         }
         batch.Advance();
     }

@@ -137,12 +137,14 @@ TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopForEverySizeItRuns)
 // Blocks from many more stream states: the states decide how many draws each phase of an engine
 // takes, how many draws of one batch share a slot, and where the last slot is found. The file
 // format's size most of all, and sizes where the phases' bounds fall differently: a batch of 32
-// draws against n / 32 free slots, and the largest blocks, whose slots need all 15 bits of a draw.
+// draws against n / 32 free slots, blocks that start with only the last few free, and the
+// largest blocks, whose slots need all 15 bits of a draw.
 TEST_P(BlockScramblerEngine, MatchesTheRejectionLoopFromManyStates)
 {
     const std::pair<std::size_t, std::uint32_t> sizesAndStates[] { { 4096, 2000 }, { 4095, 300 }, { 2048, 300 },
         { 1057, 300 }, { 1056, 300 }, { 1024, 300 }, { 100, 300 }, { 65, 300 }, { 64, 300 }, { 33, 300 }, { 32, 300 },
-        { 31, 300 }, { MaxBlockSize, 20 }, { MaxBlockSize - 1, 20 }, { 16385, 20 }, { 4097, 50 } };
+        { 31, 300 }, { 9, 300 }, { 8, 300 }, { 2, 300 }, { MaxBlockSize, 20 }, { MaxBlockSize - 1, 20 }, { 16385, 20 },
+        { 4097, 50 } };
     std::uint32_t index = 5000;
     for (const auto& [n, states] : sizesAndStates) {
         if (!EngineRuns(GetParam(), n)) {
