@@ -32,22 +32,20 @@ using FreeBytes = std::array<std::uint8_t, MaxBlockSize>;
 // free and most draws miss.
 constexpr std::size_t SparseShare = 32;
 
-// For each set of a register's lanes, their indices in order followed by the rest: one permute
-// then moves the picks of the lanes in the set to the front.
+// A set of a register's lanes has lane 0 in its top bit (bit 7) and lane 7 in bit 0. For each
+// set, its lanes in order followed by the rest: one permute then moves the picks of the lanes in
+// the set to the front.
 using LaneOrder = std::array<std::uint8_t, RegisterDraws>;
 constexpr std::array<LaneOrder, 1 << RegisterDraws> LaneOrders()
 {
     std::array<LaneOrder, 1 << RegisterDraws> orders {};
     for (std::size_t set = 0; set < orders.size(); ++set) {
         std::size_t next = 0;
-        for (std::size_t lane = 0; lane < RegisterDraws; ++lane) {
-            if ((set >> lane & 1) != 0) {
-                orders[set][next++] = static_cast<std::uint8_t>(lane);
-            }
-        }
-        for (std::size_t lane = 0; lane < RegisterDraws; ++lane) {
-            if ((set >> lane & 1) == 0) {
-                orders[set][next++] = static_cast<std::uint8_t>(lane);
+        for (bool inSet : { true, false }) {
+            for (std::size_t lane = 0; lane < RegisterDraws; ++lane) {
+                if (((set >> (RegisterDraws - 1 - lane) & 1) != 0) == inSet) {
+                    orders[set][next++] = static_cast<std::uint8_t>(lane);
+                }
             }
         }
     }
@@ -170,20 +168,42 @@ private:
     __m256i lanes[BatchRegisters];
 };
 
-// Writes the picks of the draws in `draws` (bit t for draw t of the batch) from `end` on, in draw
-// order, and returns how many they are; the 32 picks from `end` on may all be written.
-WITH_AVX2 std::size_t AppendPicks(const BatchPicks& picks, std::uint32_t draws, SlotPick* end)
+// Each register's draws that found their slot free, as a set of its lanes.
+using RegisterSets = std::array<std::uint32_t, BatchRegisters>;
+
+// Takes the 32 draws whose picks lie at `picks`, in order, without a branch. Each draw marks its
+// slot taken as it is looked at, so that a later draw on the same slot finds it taken. With the
+// first lane in the top bit, each draw adds its bit in one step, doubling the bits before, and
+// the four registers' sets grow in chains of their own.
+RegisterSets TakeRegisters(FreeBytes& freeBytes, const SlotPick* picks)
+{
+    Opaque(picks);
+    RegisterSets sets {};
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < BatchRegisters; ++r) {
+#pragma GCC unroll 8
+        for (std::size_t lane = 0; lane < RegisterDraws; ++lane) {
+            sets[r] = 2 * sets[r] + TakeByte(freeBytes, SlotOf(picks[RegisterDraws * r + lane]));
+            Opaque(sets[r]);
+        }
+    }
+    return sets;
+}
+
+// Writes the picks of the draws in `sets` from `end` on, in draw order, and returns how many they
+// are; the 32 picks from `end` on may all be written.
+WITH_AVX2 std::size_t AppendPicks(const BatchPicks& picks, const RegisterSets& sets, SlotPick* end)
 {
     std::size_t written = 0;
+#pragma GCC unroll 4
     for (std::size_t r = 0; r < BatchRegisters; ++r) {
-        const std::uint32_t set = draws >> (RegisterDraws * r) & 0xFF;
         const __m256i order
-            = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(PackedLanes[set].data())));
+            = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(PackedLanes[sets[r]].data())));
         const __m256i registerPicks
             = _mm256_load_si256(reinterpret_cast<const __m256i*>(picks.data() + RegisterDraws * r));
         _mm256_storeu_si256(
             reinterpret_cast<__m256i*>(end + written), _mm256_permutevar8x32_epi32(registerPicks, order));
-        written += static_cast<std::size_t>(std::popcount(set));
+        written += static_cast<std::size_t>(std::popcount(sets[r]));
     }
     return written;
 }
@@ -295,7 +315,7 @@ template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, 
         next.StorePicks<PowerOfTwo>(picksOf, picksInTurn[current ^ 1]);
         // The batch cannot find the last slot, so the 32 picks written from found + count fit.
         const BatchPicks& batchPicks = picksInTurn[current];
-        count += AppendPicks(batchPicks, TakeBatch(freeBytes, batchPicks.data()), found + count);
+        count += AppendPicks(batchPicks, TakeRegisters(freeBytes, batchPicks.data()), found + count);
         batch = next;
         current ^= 1;
     }
