@@ -4,6 +4,7 @@
 #include "shell/CommandDispatch.h"
 #include "shell/HelpViewer.h"
 #include "shell/PictureButton.h"
+#include "shell/StartupArguments.h"
 #include "shell/files/DropZones.h"
 #include "shell/widgets/ButtonRow.h"
 #include "shell/widgets/DialogTemplate.h"
@@ -108,6 +109,30 @@ void MainToolWindow::AddButton(DialogTemplate& layout, int itemId, const char* p
     button->setAccessibleName(button->toolTip());
     connect(
         button, &PictureButton::clicked, this, [this, command] { Dispatch([this, command] { (this->*command)(); }); });
+}
+
+void MainToolWindow::Start(const StartupRequest& request)
+{
+    selection.Clear();
+    for (const std::string& path : request.paths) {
+        selection.AppendDropped(path);
+    }
+    void (MainToolWindow::*command)() = nullptr;
+    switch (request.command) {
+    case StartupCommand::FileLock:
+        command = &MainToolWindow::OnFileLock;
+        break;
+    case StartupCommand::FileUnlock:
+        command = &MainToolWindow::OnFileUnlock;
+        break;
+    case StartupCommand::Delete:
+        command = &MainToolWindow::OnDelete;
+        break;
+    case StartupCommand::None:
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, command] { Dispatch([this, command] { (this->*command)(); }); }, Qt::QueuedConnection);
 }
 
 void MainToolWindow::Dispatch(const std::function<void()>& command)

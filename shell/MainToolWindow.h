@@ -20,6 +20,7 @@ class QProgressBar;
 namespace vellora {
 
 class DialogTemplate;
+struct StartupRequest;
 
 // The program's one window: seven picture buttons over a progress bar. It owns the state that the
 // file commands share and runs every command inside the failure report of CommandDispatch.
@@ -32,6 +33,10 @@ public:
 
     explicit MainToolWindow(QString versionEntry = AboutEntryText());
     ~MainToolWindow() override;
+
+    // Selects the command line's files as a drop on the window would; its command then starts
+    // as soon as the window's event loop runs, that is once the window shows.
+    void Start(const StartupRequest& request);
 
     void OnCripLock();
     void OnCripUnlock();

@@ -13,7 +13,7 @@ ShellApp::ShellApp(int& argc, char** argv)
 {
 }
 
-bool ShellApp::InitInstance()
+bool ShellApp::InitInstance(const StartupRequest& request)
 {
     // The toolkit's own dialogs (the open-file dialog above all) speak Japanese like the rest.
     if (toolkitTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -25,6 +25,7 @@ bool ShellApp::InitInstance()
     }
     MainToolWindow window;
     setWindowIcon(window.windowIcon());
+    window.Start(request);
     window.exec();
     return false;
 }

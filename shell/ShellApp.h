@@ -5,6 +5,8 @@
 
 namespace vellora {
 
+struct StartupRequest;
+
 // The application: runs the main tool window as a modal dialog and ends when it closes.
 class ShellApp : public QApplication {
     Q_OBJECT
@@ -12,8 +14,9 @@ class ShellApp : public QApplication {
 public:
     ShellApp(int& argc, char** argv);
 
-    // Returns false: the application ends with the window, without a loop of its own.
-    bool InitInstance();
+    // Runs the window on the command line's request. Returns false: the application ends with
+    // the window, without a loop of its own.
+    bool InitInstance(const StartupRequest& request);
 
 private:
     QTranslator toolkitTexts;

@@ -1,10 +1,41 @@
 #include "files/FileSizeLimit.h"
 #include "shell/ShellApp.h"
+#include "shell/StartupArguments.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     vellora::FailWritesPastTheFileSizeLimit();
-    vellora::ShellApp app(argc, argv);
-    app.InitInstance();
+    using vellora::StartupRequest;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const StartupRequest request = vellora::StartupArguments::Parse(arguments);
+    switch (request.action) {
+    case StartupRequest::Action::PrintHelp:
+        std::cout << vellora::StartupArguments::HelpText();
+        return 0;
+    case StartupRequest::Action::PrintVersion:
+        std::cout << vellora::StartupArguments::VersionText();
+        return 0;
+    case StartupRequest::Action::RefuseUsage:
+        std::cerr << "vellora: " << request.refusal << '\n';
+        return vellora::StartupArguments::UsageStatus;
+    case StartupRequest::Action::OpenWindow:
+        break;
+    }
+
+    // The toolkit sees only its own options, so that no file name is ever taken for one of them.
+    std::vector<std::string> toolkitArguments { argv[0] };
+    toolkitArguments.insert(toolkitArguments.end(), request.toolkitArguments.begin(), request.toolkitArguments.end());
+    std::vector<char*> toolkitArgv;
+    for (std::string& argument : toolkitArguments) {
+        toolkitArgv.push_back(argument.data());
+    }
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitArguments.size());
+    vellora::ShellApp app(toolkitArgc, toolkitArgv.data());
+    app.InitInstance(request);
     return 0;
 }

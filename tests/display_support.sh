@@ -28,14 +28,21 @@ visible_named() {
     [[ -n $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]]
 }
 
-# The id of the visible window with exactly this title, once it has the keyboard focus (a window
-# that closes gives the focus back to none: keys then go to the window under the pointer). A search
-# that meets a window closing at that moment fails, and is simply made again.
-window() {
+# The id of the visible window with exactly this title. A search that meets a window closing at
+# that moment fails, and is simply made again.
+visible_window() {
     local id=
     await visible_named "$1" || fail "no window named '$1'"
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
     [[ -n $id ]] || fail "no window named '$1'"
+    echo "$id"
+}
+
+# The id of the visible window with exactly this title, once it has the keyboard focus (a window
+# that closes gives the focus back to none: keys then go to the window under the pointer).
+window() {
+    local id
+    id=$(visible_window "$1")
     focused "$id" || fail "the window '$1' did not get the keyboard focus"
     echo "$id"
 }

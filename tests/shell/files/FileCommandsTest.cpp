@@ -5,6 +5,7 @@
 #include "files/FileJobs.h"
 #include "shell/MainToolWindow.h"
 #include "shell/PictureButton.h"
+#include "shell/StartupArguments.h"
 #include "shell/files/FileDecryptDialog.h"
 #include "shell/files/FileEncryptDialog.h"
 #include "shell/widgets/DialogTemplate.h"
@@ -86,6 +87,13 @@ void Confirm(QWidget& dialog, const QString& password, bool deleteSource = false
     QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
 }
 
+QString DialogKind(QWidget& dialog)
+{
+    return qobject_cast<FileEncryptDialog*>(&dialog) ? "encrypt"
+        : qobject_cast<FileDecryptDialog*>(&dialog)  ? "decrypt"
+                                                     : dialog.metaObject()->className();
+}
+
 QString WrongPassword(const std::string& path)
 {
     return QString::fromStdString(WrongPasswordMessage(path));
@@ -140,6 +148,8 @@ private slots:
     void dropsRouteByTheirPoint();
     void emptyFolderDroppedOnTheEncryptZoneOpensTheFileDialog();
     void droppedFolderIsWalkedAndOnlyLocalFilesCount();
+    void startupRequestActsAsADropOnItsButton_data();
+    void startupRequestActsAsADropOnItsButton();
 
 private:
     void Choose(const std::vector<std::string>& paths);
@@ -687,9 +697,7 @@ void FileCommandsTest::dropsRouteByTheirPoint()
     QString opened;
     QStringList listed;
     const ModalAnswer answer([&](QWidget& dialog) {
-        opened = qobject_cast<FileEncryptDialog*>(&dialog) ? "encrypt"
-            : qobject_cast<FileDecryptDialog*>(&dialog)    ? "decrypt"
-                                                           : dialog.metaObject()->className();
+        opened = DialogKind(dialog);
         listed = ListTexts(dialog, 1018);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
@@ -740,6 +748,54 @@ void FileCommandsTest::droppedFolderIsWalkedAndOnlyLocalFilesCount()
     // A drop of remote files only is refused and changes nothing.
     Drop({ QUrl(QStringLiteral("https://example.org/remote.txt")) }, QPoint(10, 10));
     QCOMPARE(Texts(window->Selection()), Texts({ single, inner }));
+}
+
+void FileCommandsTest::startupRequestActsAsADropOnItsButton_data()
+{
+    QTest::addColumn<StartupCommand>("command");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("selection only") << StartupCommand::None << QString();
+    QTest::newRow("encrypt") << StartupCommand::FileLock << QStringLiteral("encrypt");
+    QTest::newRow("decrypt") << StartupCommand::FileUnlock << QStringLiteral("decrypt");
+    QTest::newRow("shred") << StartupCommand::Delete << QString();
+}
+
+void FileCommandsTest::startupRequestActsAsADropOnItsButton()
+{
+    QFETCH(StartupCommand, command);
+    QFETCH(QString, opened);
+    Choose({ folder->Write("earlier.txt", "0") });
+    const std::string single = folder->Write("single.txt", "1");
+    folder->MakeFolder("walked");
+    const std::string inside = folder->Write("walked/inside.txt", "2");
+    StartupRequest request;
+    request.command = command;
+    request.paths = { single, folder->Path("walked") };
+
+    QString shown;
+    QStringList listed;
+    const ModalAnswer answer([&](QWidget& dialog) {
+        shown = DialogKind(dialog);
+        listed = ListTexts(dialog, 1018);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    window->Start(request);
+    // Selected at once; the command waits for the event loop.
+    QCOMPARE(Texts(window->Selection()), Texts({ single, inside }));
+    QVERIFY(shown.isEmpty() && messages->shown.empty());
+
+    if (!opened.isEmpty()) {
+        QTRY_COMPARE(shown, opened);
+        QCOMPARE(listed, Texts({ single, inside }));
+    } else if (command == StartupCommand::Delete) {
+        QTRY_COMPARE(messages->Texts(), QStringList { ShredQuestion });
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(shown.isEmpty() && messages->shown.empty());
+    }
+    QCOMPARE(Texts(window->Selection()), Texts({ single, inside }));
+    QCOMPARE(ReadAll(single), QByteArray("1"));
+    QCOMPARE(fileDialogs, 1);
 }
 
 QTEST_MAIN(FileCommandsTest)

@@ -1,0 +1,153 @@
+#include "shell/StartupArguments.h"
+#include "Version.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace vellora;
+using Action = StartupRequest::Action;
+
+namespace {
+
+StartupRequest Parse(const std::vector<std::string>& arguments)
+{
+    return StartupArguments::Parse(arguments);
+}
+
+struct OpeningCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    StartupCommand command;
+    std::vector<std::string> paths;
+};
+
+void PrintTo(const OpeningCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StartupOpeningTest : public testing::TestWithParam<OpeningCase> { };
+
+TEST_P(StartupOpeningTest, SelectsThePathsAndNamesTheCommand)
+{
+    const StartupRequest request = Parse(GetParam().arguments);
+    EXPECT_EQ(request.action, Action::OpenWindow);
+    EXPECT_EQ(request.command, GetParam().command);
+    EXPECT_EQ(request.paths, GetParam().paths);
+    EXPECT_TRUE(request.toolkitArguments.empty());
+}
+
+// Paths that do not exist count as files, as a drop takes them.
+INSTANTIATE_TEST_SUITE_P(CommandLines, StartupOpeningTest,
+    testing::Values(OpeningCase { "Nothing", {}, StartupCommand::None, {} },
+        OpeningCase { "FilesOnly", { "/d/a.txt", "/d/b" }, StartupCommand::None, { "/d/a.txt", "/d/b" } },
+        OpeningCase { "EveryFileEncrypted", { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" }, StartupCommand::FileUnlock,
+            { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" } },
+        OpeningCase {
+            "OneFileNotEncrypted", { "/d/a.VLX", "/d/b.txt" }, StartupCommand::None, { "/d/a.VLX", "/d/b.txt" } },
+        OpeningCase { "ExtensionOnlyAtTheEnd", { "/d/a.VLX.txt", "/d/aVLX" }, StartupCommand::None,
+            { "/d/a.VLX.txt", "/d/aVLX" } },
+        OpeningCase {
+            "EncryptWinsOverTheExtension", { "--encrypt", "/d/a.VLX" }, StartupCommand::FileLock, { "/d/a.VLX" } },
+        OpeningCase { "DecryptAfterThePaths", { "/d/a", "--decrypt" }, StartupCommand::FileUnlock, { "/d/a" } },
+        OpeningCase { "ShredWithoutPathsAsksForThem", { "--shred" }, StartupCommand::Delete, {} },
+        OpeningCase { "OptionsEndAtTwoDashes", { "--", "/d/--encrypt", "/d/x.VLX" }, StartupCommand::None,
+            { "/d/--encrypt", "/d/x.VLX" } }),
+    [](const testing::TestParamInfo<OpeningCase>& row) { return row.param.name; });
+
+TEST(StartupArgumentsTest, RelativePathsBecomeAbsoluteAgainstTheWorkingFolder)
+{
+    const std::filesystem::path here = std::filesystem::current_path();
+    const StartupRequest request = Parse({ "a.txt", "../b", "-", "--", "-c" });
+    const std::vector<std::string> expected { (here / "a.txt").string(), (here / "../b").string(),
+        (here / "-").string(), (here / "-c").string() };
+    EXPECT_EQ(request.paths, expected);
+}
+
+TEST(StartupArgumentsTest, FolderNamedLikeAnEncryptedFileIsNotDecrypted)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "startup-arguments-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "photos.VLX");
+    std::ofstream(folder / "a.VLX") << "x";
+
+    const std::string photos = (folder / "photos.VLX").string();
+    const std::string file = (folder / "a.VLX").string();
+    EXPECT_EQ(Parse({ file }).command, StartupCommand::FileUnlock);
+    EXPECT_EQ(Parse({ photos }).command, StartupCommand::None);
+    EXPECT_EQ(Parse({ file, photos }).command, StartupCommand::None);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(StartupArgumentsTest, HelpAndVersionWinOverEverythingBeforeTwoDashes)
+{
+    EXPECT_EQ(Parse({ "--help" }).action, Action::PrintHelp);
+    EXPECT_EQ(Parse({ "--bogus", "-h", "--shred" }).action, Action::PrintHelp);
+    EXPECT_EQ(Parse({ "--version", "--help" }).action, Action::PrintHelp);
+    EXPECT_EQ(Parse({ "/d/a", "--version", "--bogus" }).action, Action::PrintVersion);
+    EXPECT_EQ(Parse({ "-v" }).action, Action::PrintVersion);
+    const StartupRequest afterDashes = Parse({ "--", "--help", "--version" });
+    EXPECT_EQ(afterDashes.action, Action::OpenWindow);
+    EXPECT_EQ(afterDashes.paths.size(), 2U);
+}
+
+TEST(StartupArgumentsTest, VersionTextCarriesTheProjectVersion)
+{
+    EXPECT_EQ(StartupArguments::VersionText(), "vellora " + std::string(Version) + "\n");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string named;
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StartupRefusalTest : public testing::TestWithParam<RefusalCase> { };
+
+TEST_P(StartupRefusalTest, NamesTheArgument)
+{
+    const StartupRequest request = Parse(GetParam().arguments);
+    EXPECT_EQ(request.action, Action::RefuseUsage);
+    EXPECT_NE(request.refusal.find(GetParam().named), std::string::npos) << request.refusal;
+    EXPECT_NE(request.refusal.find("vellora --help"), std::string::npos) << request.refusal;
+    EXPECT_TRUE(request.paths.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, StartupRefusalTest,
+    testing::Values(RefusalCase { "UnknownLongOption", { "/d/a", "--encrypted" }, "--encrypted" },
+        RefusalCase { "UnknownShortOption", { "-x", "/d/a" }, "-x" },
+        RefusalCase { "TwoCommands", { "--encrypt", "/d/a", "--shred" }, "--shred" },
+        RefusalCase { "SameCommandTwice", { "--decrypt", "--decrypt" }, "--decrypt" },
+        RefusalCase { "ToolkitOptionWithoutItsValue", { "/d/a", "-style" }, "-style" }),
+    [](const testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
+
+TEST(StartupArgumentsTest, RefusalNeverRepeatsWhatFollowsTheEqualsSign)
+{
+    const StartupRequest request = Parse({ "--password=Open-Sesame" });
+    EXPECT_EQ(request.action, Action::RefuseUsage);
+    EXPECT_NE(request.refusal.find("--password"), std::string::npos);
+    EXPECT_EQ(request.refusal.find("Open-Sesame"), std::string::npos) << request.refusal;
+}
+
+TEST(StartupArgumentsTest, ToolkitOptionsArePassedOnAndTheirValuesAreNoPaths)
+{
+    const StartupRequest request
+        = Parse({ "-platform", "offscreen", "/d/a.VLX", "-reverse", "-style", "/d/b.VLX", "--", "-sync" });
+    const std::string afterDashes = (std::filesystem::current_path() / "-sync").string();
+    EXPECT_EQ(request.action, Action::OpenWindow);
+    EXPECT_EQ(request.toolkitArguments,
+        (std::vector<std::string> { "-platform", "offscreen", "-reverse", "-style", "/d/b.VLX" }));
+    EXPECT_EQ(request.paths, (std::vector<std::string> { "/d/a.VLX", afterDashes }));
+    EXPECT_EQ(request.command, StartupCommand::None);
+}
+
+} // namespace

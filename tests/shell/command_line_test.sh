@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The window's command line without any display: --version and --help print and succeed,
+# an unknown option is named on standard error with status 2; none of them needs the toolkit.
+# Usage: command_line_test.sh <vellora executable> <expected version>
+set -euo pipefail
+program=$1
+version=$2
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "stdout: $(cat "$out")" >&2
+    echo "stderr: $(cat "$err")" >&2
+    exit 1
+}
+
+status=0
+"$program" --version >"$out" 2>"$err" </dev/null || status=$?
+((status == 0)) || fail "--version ended with $status"
+[[ $(cat "$out") == "vellora $version" && ! -s $err ]] || fail "--version printed something else"
+
+status=0
+"$program" --help >"$out" 2>"$err" </dev/null || status=$?
+((status == 0)) || fail "--help ended with $status"
+grep -q -- '--decrypt PATH' "$out" || fail "--help does not show the usage"
+[[ ! -s $err ]] || fail "--help wrote to standard error"
+
+status=0
+"$program" /tmp/some-file --frobnicate=secret >"$out" 2>"$err" </dev/null || status=$?
+((status == 2)) || fail "an unknown option ended with $status, not 2"
+grep -q -- '--frobnicate' "$err" || fail "the unknown option is not named"
+! grep -q secret "$err" || fail "the value after = was repeated"
+[[ ! -s $out ]] || fail "an unknown option wrote to standard output"
+echo "--version, --help and a wrong option answered without a display"
