@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds each preset named
-# on the command line (default: "default").
+# on the command line (default: "default"): everything, or only the targets named with
+# --target NAME before the presets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,11 +33,16 @@ if ((${#missing[@]})); then
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+targets=()
+while [[ ${1:-} == --target ]]; do
+    targets+=(--target "$2")
+    shift 2
+done
 presets=("$@")
 if ((${#presets[@]} == 0)); then
     presets=(default)
 fi
 for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
+    cmake --build --preset "$preset" "${targets[@]}"
 done

@@ -1,13 +1,14 @@
 #include "shell/StartupArguments.h"
 
-#include "Version.h"
 #include "files/CipherFileNames.h"
 #include "files/FolderWalk.h"
+#include "texts/UserTexts.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 namespace vellora {
@@ -29,8 +30,6 @@ constexpr std::array<std::string_view, 12> ToolkitOptionsWithValue { "-platform"
     "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-session", "-display",
     "-geometry", "-style", "-stylesheet" };
 constexpr std::array<std::string_view, 5> ToolkitFlags { "-reverse", "-widgetcount", "-nograb", "-dograb", "-sync" };
-
-constexpr std::string_view HelpHint = "\n使い方は vellora --help で表示されます。 (See vellora --help.)";
 
 bool Contains(std::span<const std::string_view> names, std::string_view argument)
 {
@@ -63,11 +62,11 @@ std::string Absolute(const std::string& path)
     return error ? path : absolute.string();
 }
 
-StartupRequest Refusal(std::string message)
+StartupRequest Refusal(std::string_view text, std::string_view named)
 {
     StartupRequest request;
     request.action = StartupRequest::Action::RefuseUsage;
-    request.refusal = std::move(message) + std::string(HelpHint);
+    request.refusal = FillText(text, { named }).append(UserTexts::WindowUsageHint);
     return request;
 }
 
@@ -76,16 +75,18 @@ StartupRequest Refusal(std::string message)
 StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
 {
     const auto optionsEnd = std::find(arguments.begin(), arguments.end(), "--");
-    const auto asked = [&](std::string_view a, std::string_view b) {
-        return std::any_of(arguments.begin(), optionsEnd, [&](const std::string& x) { return x == a || x == b; });
+    const auto asked = [&](std::initializer_list<std::string_view> names) {
+        return std::any_of(arguments.begin(), optionsEnd, [&](const std::string& argument) {
+            return std::find(names.begin(), names.end(), argument) != names.end();
+        });
     };
     // Asked for help or the version, nothing else on the line matters.
     StartupRequest request;
-    if (asked("--help", "-h")) {
+    if (asked({ "--help", "-h" })) {
         request.action = StartupRequest::Action::PrintHelp;
         return request;
     }
-    if (asked("--version", "-v")) {
+    if (asked({ "--version" })) {
         request.action = StartupRequest::Action::PrintVersion;
         return request;
     }
@@ -105,20 +106,20 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
             [&](const CommandOption& option) { return option.name == argument; });
         if (command != CommandOptions.end()) {
             if (request.command != StartupCommand::None) {
-                return Refusal("--encrypt, --decrypt, --shred のどれか一つだけを指定してください: " + argument);
+                return Refusal(UserTexts::OneFileCommandOnly, argument);
             }
             request.command = command->command;
         } else if (Contains(ToolkitFlags, argument)) {
             request.toolkitArguments.push_back(argument);
         } else if (Contains(ToolkitOptionsWithValue, argument)) {
             if (i + 1 >= arguments.size()) {
-                return Refusal(argument + " の後に値がありません。");
+                return Refusal(UserTexts::OptionValueMissing, argument);
             }
             request.toolkitArguments.push_back(argument);
             request.toolkitArguments.push_back(arguments[++i]);
         } else {
             // Named without what follows its "=".
-            return Refusal("不明なオプションです: " + argument.substr(0, argument.find('=')));
+            return Refusal(UserTexts::UnknownOption, std::string_view(argument).substr(0, argument.find('=')));
         }
     }
     if (request.command == StartupCommand::None && AllEncryptedFiles(request.paths)) {
@@ -127,44 +128,16 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
     return request;
 }
 
-std::string_view StartupArguments::HelpText()
+bool StartupArguments::DisplayNamed(
+    const StartupRequest& request, const std::function<const char*(const char* name)>& environment)
 {
-    return R"(使い方 (usage):
-  vellora [PATH...]
-  vellora --encrypt PATH...
-  vellora --decrypt PATH...
-  vellora --shred PATH...
-  vellora --version
-  vellora --help
-
-ウィンドウを開き、PATH をウィンドウにドロップしたときと同じように選択します。
-フォルダはその下のすべてのファイル ("." で始まる名前を除く) を表します。
-Opens the window with the PATHs selected, as if they were dropped on it; a folder stands for
-every file beneath it, except names that start with ".".
-PATH がすべて .VLX ファイルなら、--decrypt と同じく復号化を始めます。
-When every PATH is a .VLX file, decryption starts as with --decrypt.
-
-オプション (options):
-  --encrypt       ウィンドウが開いたらすぐに PATH の暗号化を始めます。
-                  Starts encrypting the PATHs once the window shows.
-  --decrypt       ウィンドウが開いたらすぐに PATH の復号化を始めます。
-                  Starts decrypting the PATHs once the window shows.
-  --shred         ウィンドウが開いたらすぐに PATH の削除 (シュレッダー) の確認を求めます。
-                  Asks to shred the PATHs once the window shows.
-  --version, -v   バージョンを表示します。 Prints the version.
-  --help, -h      この説明を表示します。 Shows this text.
-  --              これより後はすべて PATH です。 Everything after it is a PATH.
-  Qt のオプション (-platform, -style など) も使えます。 Qt's own options are accepted too.
-
-パスワードは開いたダイアログで入力します。コマンドラインでは受け付けません。
-The password is typed in the dialog, never taken from the command line.
-ウィンドウのない環境では vellora-cli を使ってください。 Without a desktop, use vellora-cli.
-)";
-}
-
-std::string StartupArguments::VersionText()
-{
-    return "vellora " + std::string(Version) + "\n";
+    const auto named = [&](const char* name) {
+        const char* value = environment(name);
+        return value != nullptr && *value != '\0';
+    };
+    return named("DISPLAY") || named("WAYLAND_DISPLAY") || named("QT_QPA_PLATFORM")
+        || std::find(request.toolkitArguments.begin(), request.toolkitArguments.end(), "-platform")
+        != request.toolkitArguments.end();
 }
 
 } // namespace vellora

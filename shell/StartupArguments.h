@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,11 +32,16 @@ class StartupArguments {
 public:
     static constexpr int UsageStatus = 2;
 
+    static constexpr int NoDisplayStatus = 1;
+
     // The arguments after the program name.
     static StartupRequest Parse(std::span<const std::string> arguments);
 
-    static std::string_view HelpText();
-    static std::string VersionText();
+    // Whether the environment (a variable's value, or null when it is not set) or the toolkit's
+    // options name a display or a platform to show the window on. Without one the toolkit
+    // would abort the program.
+    static bool DisplayNamed(
+        const StartupRequest& request, const std::function<const char*(const char* name)>& environment);
 };
 
 } // namespace vellora

@@ -1,7 +1,10 @@
+#include "Version.h"
 #include "files/FileSizeLimit.h"
 #include "shell/ShellApp.h"
 #include "shell/StartupArguments.h"
+#include "texts/UserTexts.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,16 +17,20 @@ int main(int argc, char** argv)
     const StartupRequest request = vellora::StartupArguments::Parse(arguments);
     switch (request.action) {
     case StartupRequest::Action::PrintHelp:
-        std::cout << vellora::StartupArguments::HelpText();
+        std::cout << vellora::UserTexts::WindowHelpText;
         return 0;
     case StartupRequest::Action::PrintVersion:
-        std::cout << vellora::StartupArguments::VersionText();
+        std::cout << vellora::FillText(vellora::UserTexts::WindowVersionLine, { vellora::Version }) << '\n';
         return 0;
     case StartupRequest::Action::RefuseUsage:
         std::cerr << "vellora: " << request.refusal << '\n';
         return vellora::StartupArguments::UsageStatus;
     case StartupRequest::Action::OpenWindow:
         break;
+    }
+    if (!vellora::StartupArguments::DisplayNamed(request, [](const char* name) { return std::getenv(name); })) {
+        std::cerr << vellora::UserTexts::NoDisplay << '\n';
+        return vellora::StartupArguments::NoDisplayStatus;
     }
 
     // The toolkit sees only its own options, so that no file name is ever taken for one of them.

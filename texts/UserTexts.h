@@ -213,6 +213,58 @@ on in command-line order.
   Interrupted by a signal, it removes the unfinished output and ends by that signal.
 )";
 
+// vellora, the window's command line. Each usage message is followed by WindowUsageHint; the
+// cli's UnknownOption and OptionValueMissing name the argument.
+inline constexpr std::string_view WindowUsageHint = "\n使い方は vellora --help で表示されます。 (See vellora --help.)";
+// %1 is the second of the options.
+inline constexpr std::string_view OneFileCommandOnly
+    = "--encrypt, --decrypt, --shred のどれか一つだけを指定してください: %1";
+// %1 is the version.
+inline constexpr std::string_view WindowVersionLine = "vellora %1";
+inline constexpr std::string_view NoDisplay
+    = "vellora: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY もありません)。"
+      "デスクトップのセッションで起動するか、vellora-cli を使ってください。\n"
+      "vellora: there is no display to show the window on; start it in a desktop session, or use "
+      "vellora-cli.";
+
+// vellora --help.
+inline constexpr std::string_view WindowHelpText = R"(使い方 (usage):
+  vellora [PATH...]
+  vellora --encrypt PATH...
+  vellora --decrypt PATH...
+  vellora --shred PATH...
+  vellora --version
+  vellora --help
+
+ウィンドウを開き、PATH をウィンドウにドロップしたときと同じように選択します。
+フォルダはその下のすべてのファイル ("." で始まる名前を除く) を表します。
+Opens the window with the PATHs selected, as if they were dropped on it; a folder stands for
+every file beneath it, except names that start with ".".
+PATH がすべて .VLX ファイルなら、--decrypt と同じく復号化を始めます。
+When every PATH is a .VLX file, decryption starts as with --decrypt.
+
+オプション (options):
+  --encrypt       ウィンドウが開いたらすぐに PATH の暗号化を始めます。
+                  Starts encrypting the PATHs once the window shows.
+  --decrypt       ウィンドウが開いたらすぐに PATH の復号化を始めます。
+                  Starts decrypting the PATHs once the window shows.
+  --shred         ウィンドウが開いたらすぐに PATH の削除 (シュレッダー) の確認を求めます。
+                  Asks to shred the PATHs once the window shows.
+  --version       バージョンを表示します。 Prints the version.
+  --help, -h      この説明を表示します。 Shows this text.
+  --              これより後はすべて PATH です。 Everything after it is a PATH.
+  Qt のオプション (-platform, -style など) も使えます。 Qt's own options are accepted too.
+
+パスワードは開いたダイアログで入力します。コマンドラインでは受け付けません。
+The password is typed in the dialog, never taken from the command line.
+ウィンドウのない環境では vellora-cli を使ってください。 Without a desktop, use vellora-cli.
+
+終了ステータス (exit status):
+  0  ウィンドウを閉じました、または説明を表示しました。 The window was closed, or text was shown.
+  1  ディスプレイがありません。 There is no display.
+  2  使い方の誤り。 Bad usage.
+)";
+
 } // namespace vellora::UserTexts
 
 namespace vellora {

@@ -1,10 +1,11 @@
 #include "shell/StartupArguments.h"
-#include "Version.h"
+#include "texts/UserTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,15 +90,36 @@ TEST(StartupArgumentsTest, HelpAndVersionWinOverEverythingBeforeTwoDashes)
     EXPECT_EQ(Parse({ "--bogus", "-h", "--shred" }).action, Action::PrintHelp);
     EXPECT_EQ(Parse({ "--version", "--help" }).action, Action::PrintHelp);
     EXPECT_EQ(Parse({ "/d/a", "--version", "--bogus" }).action, Action::PrintVersion);
-    EXPECT_EQ(Parse({ "-v" }).action, Action::PrintVersion);
     const StartupRequest afterDashes = Parse({ "--", "--help", "--version" });
     EXPECT_EQ(afterDashes.action, Action::OpenWindow);
     EXPECT_EQ(afterDashes.paths.size(), 2U);
 }
 
-TEST(StartupArgumentsTest, VersionTextCarriesTheProjectVersion)
+TEST(StartupArgumentsTest, DisplayIsNamedByAnyOfItsVariablesOrThePlatformOption)
 {
-    EXPECT_EQ(StartupArguments::VersionText(), "vellora " + std::string(Version) + "\n");
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> arguments;
+        bool named;
+    };
+    const std::vector<Case> cases {
+        { {}, {}, false },
+        { { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" } }, {}, false },
+        { { { "HOME", "/root" } }, { "/d/a" }, false },
+        { { { "DISPLAY", ":0" } }, {}, true },
+        { { { "WAYLAND_DISPLAY", "wayland-1" } }, {}, true },
+        { { { "QT_QPA_PLATFORM", "offscreen" } }, {}, true },
+        { {}, { "-platform", "offscreen" }, true },
+        { {}, { "--", "-platform" }, false },
+    };
+    for (const Case& row : cases) {
+        const auto environment = [&](const char* name) -> const char* {
+            const auto found = row.environment.find(name);
+            return found == row.environment.end() ? nullptr : found->second.c_str();
+        };
+        EXPECT_EQ(StartupArguments::DisplayNamed(Parse(row.arguments), environment), row.named)
+            << testing::PrintToString(row.environment) << " " << testing::PrintToString(row.arguments);
+    }
 }
 
 struct RefusalCase {
@@ -118,7 +140,7 @@ TEST_P(StartupRefusalTest, NamesTheArgument)
     const StartupRequest request = Parse(GetParam().arguments);
     EXPECT_EQ(request.action, Action::RefuseUsage);
     EXPECT_NE(request.refusal.find(GetParam().named), std::string::npos) << request.refusal;
-    EXPECT_NE(request.refusal.find("vellora --help"), std::string::npos) << request.refusal;
+    EXPECT_TRUE(request.refusal.ends_with(UserTexts::WindowUsageHint)) << request.refusal;
     EXPECT_TRUE(request.paths.empty());
 }
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The window's command line without any display: --version and --help print and succeed,
 # an unknown option is named on standard error with status 2; none of them needs the toolkit.
-# Usage: command_line_test.sh <vellora executable> <expected version>
+# Asked for the window, the program says that there is no display and ends with status 1
+# (the toolkit would abort it); scripts/run.sh says so too, before it builds anything.
+# Usage: command_line_test.sh <vellora executable> <expected version> <scripts/run.sh>
 set -euo pipefail
 program=$1
 version=$2
+run_script=$3
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 out=$(mktemp)
 err=$(mktemp)
@@ -34,4 +37,15 @@ status=0
 grep -q -- '--frobnicate' "$err" || fail "the unknown option is not named"
 ! grep -q secret "$err" || fail "the value after = was repeated"
 [[ ! -s $out ]] || fail "an unknown option wrote to standard output"
-echo "--version, --help and a wrong option answered without a display"
+status=0
+"$program" /tmp/some-file >"$out" 2>"$err" </dev/null || status=$?
+((status == 1)) || fail "without a display the window ended with $status, not 1"
+grep -q 'vellora-cli' "$err" || fail "without a display it does not say what to do instead"
+
+status=0
+"$run_script" >"$out" 2>"$err" </dev/null || status=$?
+((status == 1)) || fail "without a display run.sh ended with $status, not 1"
+[[ $(wc -l <"$err") == 1 ]] && grep -q 'vellora-cli' "$err" || fail "run.sh does not say in one line what to do instead"
+! grep -q 'Installing\|Build\|ninja' "$out" || fail "run.sh set up or built before it found there is no display"
+
+echo "--version, --help, a wrong option and a missing display answered without a display"
