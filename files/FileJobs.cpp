@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <sys/stat.h>
+#include <utility>
 
 namespace vellora {
 namespace {
@@ -62,17 +64,33 @@ public:
     {
         TransformBody(output, transform);
         // Taken after reading, as the reading may have moved the last-access time.
-        output.Commit(source.Status());
-        source.Close();
+        const struct stat afterReading = source.Status();
+        RequireSourceUnchanged(afterReading);
+        output.Commit(afterReading);
         JobResult result { JobOutcome::Completed, outputPath, false };
         if (settings.deleteSource) {
-            result.sourceRemains = !ShredFile(sourcePath);
+            result.sourceRemains = !ShredFile(std::move(source), sourcePath, sourceStatus);
+        } else {
+            source.Close();
         }
         progress.SetPosition(1);
         return result;
     }
 
 private:
+    // A source that another program wrote to, or saved a new version over, while it was read
+    // would give an output that is no version of it at all; the job fails instead and leaves
+    // the source as it is.
+    void RequireSourceUnchanged(const struct stat& afterReading) const
+    {
+        struct stat named { };
+        const bool sameFile = stat(sourcePath.c_str(), &named) == 0 && named.st_dev == sourceStatus.st_dev
+            && named.st_ino == sourceStatus.st_ino;
+        if (!sameFile || !SameSizeAndTime(sourceStatus, afterReading)) {
+            throw FileError(FileErrorCause::SharingViolation, 0, sourcePath);
+        }
+    }
+
     // The cipher's stores land all over its output block, so they go to a buffer of the job's own
     // that stays in this core's cache, rather than to ring lines last held by the I/O thread's
     // core; copying the block back over its input, just read, is then one cheap pass. Written

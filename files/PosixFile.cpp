@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
@@ -76,8 +77,16 @@ PosixFile PosixFile::OpenExisting(const std::string& path, Access access, Links 
     return file;
 }
 
-PosixFile PosixFile::CreateUnique(const std::string& folder, const std::string& reportPath)
+PosixFile PosixFile::CreateInFolder(const std::string& folder, const std::string& reportPath)
 {
+    const int anonymous = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (anonymous >= 0) {
+        return PosixFile(anonymous, {}, reportPath);
+    }
+    // These say that the file system cannot make a file without a name; anything else is real.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        throw FileError::FromErrno(errno, reportPath);
+    }
     // A short hidden name fits wherever the final name fits, and folder walks pass it over.
     std::string pattern = folder + "/.vellora-XXXXXX";
     const int created = mkostemp(pattern.data(), O_CLOEXEC);
@@ -212,6 +221,41 @@ void PosixFile::Close()
     }
 }
 
+PosixFile PosixFile::Reopen(Access access) &&
+{
+    // The descriptor's entry in /proc leads to its file even once the name leads elsewhere.
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    const int opened = open(self.c_str(), OpenFlags(access, Links::Follow) & ~O_NONBLOCK);
+    if (opened < 0) {
+        Fail(errno);
+    }
+    PosixFile file(opened, diskPath, reportPath);
+    // Other openers may take the file between the two holds; the new one then fails as theirs would.
+    Close();
+    if (flock(opened, LOCK_EX | LOCK_NB) != 0) {
+        file.Fail(errno);
+    }
+    return file;
+}
+
+bool PosixFile::LinkAs(const std::string& path)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc, the descriptor itself names the file where the process may do that.
+    if (linked != 0 && errno == ENOENT) {
+        linked = linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    }
+    if (linked != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        throw FileError::FromErrno(errno, reportPath);
+    }
+    diskPath = path;
+    return true;
+}
+
 void PosixFile::SetReadCall(ReadCall call)
 {
     ReadCallOverride() = std::move(call);
@@ -234,6 +278,12 @@ std::string FolderOf(const std::string& path)
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SameSizeAndTime(const struct stat& before, const struct stat& after)
+{
+    return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec
+        && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
 void PosixFile::SyncFolder(const std::string& folder, const std::string& reportPath)

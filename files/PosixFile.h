@@ -21,9 +21,10 @@ public:
     // devices and sockets are refused without waiting on them.
     static PosixFile OpenExisting(const std::string& path, Access access, Links links);
 
-    // Creates a new, empty file under a unique name in the folder, readable and writable by its
-    // owner only; failures name reportPath.
-    static PosixFile CreateUnique(const std::string& folder, const std::string& reportPath);
+    // Creates a new, empty file in the folder, readable and writable by its owner only: one
+    // without a name where the file system allows it (DiskPath() is then empty), so that nothing
+    // is left if the process dies, else under a unique hidden name. Failures name reportPath.
+    static PosixFile CreateInFolder(const std::string& folder, const std::string& reportPath);
 
     PosixFile(PosixFile&& other) noexcept;
     PosixFile& operator=(PosixFile&& other) noexcept;
@@ -48,7 +49,15 @@ public:
     void StartWriteback(off_t offset, off_t length);
     void Close();
 
-    // The name the file has on disk.
+    // Opens the very file that this one is, whatever its name now leads to, with another access,
+    // and takes over the hold against other openers; this one is closed.
+    PosixFile Reopen(Access access) &&;
+
+    // Gives a file made without a name the name `path`. Returns false, doing nothing, when the
+    // name is taken.
+    bool LinkAs(const std::string& path);
+
+    // The name the file has on disk; empty for a file made without one.
     const std::string& DiskPath() const { return diskPath; }
 
     // Stand in for the read and write system calls of every file of this layer, so that a test
@@ -72,5 +81,9 @@ private:
 
 // The folder a path lies in, as a path to open; "." for a bare name.
 std::string FolderOf(const std::string& path);
+
+// Whether two statuses of a file show the same size and modification time, as when nothing
+// wrote to it between them.
+bool SameSizeAndTime(const struct stat& before, const struct stat& after);
 
 } // namespace vellora

@@ -38,12 +38,12 @@ std::optional<PosixFile> HoldReplaced(const std::string& finalPath, const struct
 StagedOutput::StagedOutput(std::string path, const struct stat& source)
     : finalPath(std::move(path))
     , replaced(HoldReplaced(this->finalPath, source))
-    , file(PosixFile::CreateUnique(FolderOf(this->finalPath), this->finalPath))
+    , file(PosixFile::CreateInFolder(FolderOf(this->finalPath), this->finalPath))
 {
     try {
         file.SetPermissions(source.st_mode & 0777);
     } catch (...) {
-        unlink(file.DiskPath().c_str());
+        Discard();
         throw;
     }
 }
@@ -51,6 +51,13 @@ StagedOutput::StagedOutput(std::string path, const struct stat& source)
 StagedOutput::~StagedOutput()
 {
     if (!committed) {
+        Discard();
+    }
+}
+
+void StagedOutput::Discard()
+{
+    if (!file.DiskPath().empty()) {
         unlink(file.DiskPath().c_str());
     }
 }
@@ -69,13 +76,32 @@ void StagedOutput::Commit(const struct stat& times)
 {
     file.SetTimes(times);
     file.Sync();
+    PutInPlace();
+    committed = true;
     file.Close();
+    replaced.reset();
+    PosixFile::SyncFolder(FolderOf(finalPath), finalPath);
+}
+
+void StagedOutput::PutInPlace()
+{
+    if (file.DiskPath().empty()) {
+        if (file.LinkAs(finalPath)) {
+            return;
+        }
+        // A killed process leaves the complete output under this name, never a part of it.
+        std::string hidden;
+        for (unsigned attempt = 0; hidden.empty(); ++attempt) {
+            const std::string candidate
+                = FolderOf(finalPath) + "/.vellora-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+            if (file.LinkAs(candidate)) {
+                hidden = candidate;
+            }
+        }
+    }
     if (rename(file.DiskPath().c_str(), finalPath.c_str()) != 0) {
         throw FileError::FromErrno(errno, finalPath);
     }
-    committed = true;
-    replaced.reset();
-    PosixFile::SyncFolder(FolderOf(finalPath), finalPath);
 }
 
 } // namespace vellora

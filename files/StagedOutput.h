@@ -11,9 +11,11 @@
 
 namespace vellora {
 
-// A job's output, written under a temporary name beside its final name and put in place only
-// once it is complete and on the disk. Until then a file under the final name stays as it was;
-// an output that is abandoned leaves nothing behind.
+// A job's output, written to a file without a name in the final name's folder and given that
+// name only once it is complete and on the disk. Until then a file under the final name stays as
+// it was; an output that is abandoned, or whose process is killed, leaves nothing behind. Where
+// the file system cannot make a file without a name, a hidden temporary name stands in, which
+// only an abandoned output removes.
 class StagedOutput {
 public:
     // Refuses a final name that is the source itself (through a link as well), that is not a
@@ -27,10 +29,15 @@ public:
     // far are sent on their way to the disk, so that Commit's flush does not wait for all of them.
     void Write(std::span<const std::uint8_t> data);
 
-    // Gives the output the times of the status, flushes it, and renames it over the final name.
+    // Gives the output the times of the status, flushes it, and puts it under the final name.
     void Commit(const struct stat& times);
 
 private:
+    // An existing file under the final name is replaced in one step by a rename, from a hidden
+    // name that the file takes for that moment alone.
+    void PutInPlace();
+    void Discard();
+
     std::string finalPath;
     std::optional<PosixFile> replaced;
     PosixFile file;

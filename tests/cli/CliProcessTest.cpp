@@ -3,6 +3,8 @@
 #include "Version.h"
 #include "cipher/EngineSetting.h"
 #include "clipboard/HexText.h"
+#include "files/FileJobs.h"
+#include "files/ProgressSink.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/WaitUntil.h"
 #include "texts/UserTexts.h"
@@ -14,6 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -149,6 +154,106 @@ TEST_F(CliFiles, FileSizeLimitEndsTheBatchAsAFullDiskAndLeavesNoTemporaryFile)
         EXPECT_EQ(folder.Names(), (std::vector<std::string> { name })) << size;
         std::filesystem::remove(Path(name));
     }
+}
+
+// The plain text that an encrypted file holds, or nothing when it does not decrypt in full.
+std::optional<std::vector<std::uint8_t>> DecryptedCopy(const std::string& encrypted)
+{
+    class NoProgress : public ProgressSink {
+        void SetRange(int, int) override { }
+        void SetPosition(std::int64_t) override { }
+    } progress;
+    test::TemporaryFolder scratch;
+    std::filesystem::copy_file(encrypted, scratch / "copy.VLX");
+    if (DecryptFile(scratch / "copy.VLX", JobSettings { "pw", false }, progress).outcome != JobOutcome::Completed) {
+        return std::nullopt;
+    }
+    return ReadBytes(scratch / "copy");
+}
+
+// SIGKILL gives no chance to tidy up: wherever it falls, the folder holds the source, the
+// complete output, or both while the source is being shredded, and no other file.
+TEST_F(CliFiles, KilledAtAnyMomentLeavesTheSourceOrTheCompleteOutputAndNothingElse)
+{
+    // Over 1 MiB, so that the file goes through the job's I/O thread.
+    const std::vector<std::uint8_t> plain = PatternBytes(std::size_t { 9 } << 17, 7);
+    test::TemporaryFolder passwords;
+    std::ofstream(passwords / "pw") << "pw\n";
+    WriteBytes(Path("f"), plain);
+    ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", "f" }).exitStatus, 0);
+    const std::vector<std::uint8_t> encrypted = ReadBytes(Path("f.VLX"));
+    std::filesystem::remove(Path("f"));
+    std::filesystem::remove(Path("f.VLX"));
+
+    struct Mode {
+        std::string command;
+        bool deleteSource;
+        std::string source;
+        std::string output;
+    };
+    const std::vector<Mode> modes { { "encrypt", false, "f", "f.VLX" }, { "encrypt", true, "f", "f.VLX" },
+        { "decrypt", false, "f.VLX", "f" }, { "decrypt", true, "f.VLX", "f" } };
+    // As many trials as fit in a moment, so that a slow (sanitizer) build still ends soon.
+    constexpr int MostTrialsPerMode = 8;
+    constexpr int LeastTrialsPerMode = 3;
+    constexpr std::chrono::milliseconds TimePerMode(1500);
+    std::random_device seed;
+    std::mt19937 random(seed());
+    int trials = 0;
+    int killed = 0;
+    int bothLeft = 0;
+    for (const Mode& mode : modes) {
+        const std::vector<std::uint8_t>& original = mode.command == "encrypt" ? plain : encrypted;
+        CliRun run;
+        run.folder = folder.Path();
+        run.arguments = { mode.command, "--password-file", passwords / "pw", mode.source };
+        if (mode.deleteSource) {
+            run.arguments.insert(run.arguments.begin() + 1, "--delete-source");
+        }
+        // One run to its end tells how long a run takes on this machine and build.
+        WriteBytes(Path(mode.source), original);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_FALSE(test::RunCliKilledAt(run, std::chrono::seconds(60)));
+        const auto whole
+            = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        std::filesystem::remove(Path(mode.source));
+        std::filesystem::remove(Path(mode.output));
+        std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 11 / 10);
+
+        const auto modeStart = std::chrono::steady_clock::now();
+        for (int trial = 0; trial < MostTrialsPerMode
+             && (trial < LeastTrialsPerMode || std::chrono::steady_clock::now() - modeStart < TimePerMode);
+             ++trial, ++trials) {
+            WriteBytes(Path(mode.source), original);
+            const std::chrono::microseconds at(moment(random));
+            killed += test::RunCliKilledAt(run, at) ? 1 : 0;
+            const std::vector<std::string> names = folder.Names();
+            const bool sourceLeft = Exists(Path(mode.source));
+            const bool outputLeft = Exists(Path(mode.output));
+            SCOPED_TRACE(run.arguments.front() + (mode.deleteSource ? " --delete-source" : "") + ", killed at "
+                + std::to_string(at.count()) + " us of " + std::to_string(whole.count()));
+            EXPECT_EQ(names.size(), (sourceLeft ? 1u : 0u) + (outputLeft ? 1u : 0u)) << names.size() << " files";
+            EXPECT_TRUE(sourceLeft || outputLeft);
+            if (outputLeft) {
+                const auto output = mode.command == "encrypt" ? DecryptedCopy(Path(mode.output))
+                                                              : std::optional(ReadBytes(Path(mode.output)));
+                EXPECT_EQ(output, std::optional(plain)) << "the output is complete";
+            }
+            // Only a source that is being shredded, once its output is in place, may differ.
+            if (sourceLeft && !(outputLeft && mode.deleteSource)) {
+                EXPECT_EQ(ReadBytes(Path(mode.source)), original);
+            }
+            bothLeft += sourceLeft && outputLeft && mode.deleteSource ? 1 : 0;
+            std::filesystem::remove(Path(mode.source));
+            std::filesystem::remove(Path(mode.output));
+            for (const std::string& name : names) {
+                std::filesystem::remove(Path(name));
+            }
+        }
+    }
+    std::cout << trials << " trials: " << killed << " killed during their run, " << bothLeft
+              << " of them while the source was being shredded\n";
+    EXPECT_GT(killed, trials / 4) << "most moments fell within the runs";
 }
 
 TEST_F(CliFiles, ShredWithYesDestroysFilesAndFolders)

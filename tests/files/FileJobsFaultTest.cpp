@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -327,6 +328,84 @@ TEST_F(JobFaultTest, SourceIsShreddedOnlyOnceTheOutputIsInPlace)
     Decrypt(plain + ".VLX");
     EXPECT_EQ(test::ReadBytes(plain), content);
 }
+
+// What another program does to a source while a job reads it.
+struct SourceChange {
+    const char* name;
+    std::size_t size; // small sources are read on the job's thread, large ones on a thread of their own
+    bool deleteSource;
+    void (*change)(const std::string& path);
+};
+
+void PrintTo(const SourceChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+// An editor that saves a new version under a temporary name and renames it over the old.
+void SaveNewVersionByRename(const std::string& path)
+{
+    test::WriteBytes(path + ".new", Bytes(100, 'N'));
+    ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+void AppendLines(const std::string& path)
+{
+    const int appending = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(appending, 0);
+    ASSERT_EQ(write(appending, "more\n", 5), 5);
+    close(appending);
+}
+
+void RewriteInPlace(const std::string& path)
+{
+    const int writing = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(pwrite(writing, "XXXX", 4, 0), 4);
+    close(writing);
+}
+
+class SourceChangeTest : public test::JobFixture, public ::testing::WithParamInterface<SourceChange> { };
+
+TEST_P(SourceChangeTest, ChangedSourceFailsTheJobAndIsLeftAsTheOtherProgramMadeIt)
+{
+    const std::string plain = folder / "doc";
+    test::WriteBytes(plain, test::PatternBytes(GetParam().size));
+    // Long ago, so that any write gives a new modification time however coarse the clock.
+    const timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, plain.c_str(), old, 0), 0);
+    struct stat source { };
+    ASSERT_EQ(stat(plain.c_str(), &source), 0);
+
+    bool changed = false;
+    FileError error(FileErrorCause::Generic, 0, "");
+    {
+        const test::ScopedReadCall changing([&](int descriptor, void* data, std::size_t count) {
+            struct stat reading { };
+            if (!changed && fstat(descriptor, &reading) == 0 && reading.st_ino == source.st_ino) {
+                changed = true;
+                GetParam().change(plain);
+            }
+            return read(descriptor, data, count);
+        });
+        error = ErrorOf([&] { Encrypt(plain, test::Password, GetParam().deleteSource); });
+    }
+    const Bytes changedSource = test::ReadBytes(plain);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(error.cause(), FileErrorCause::SharingViolation);
+    EXPECT_EQ(error.path(), plain);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "doc" })) << "no output is put in place";
+    EXPECT_NE(changedSource, Bytes(changedSource.size(), 0xFE)) << "the source is not shredded";
+    EXPECT_NE(changedSource, test::PatternBytes(GetParam().size)) << "the other program's change stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SourceChangeTest,
+    ::testing::Values(SourceChange { "SavedOverWhileShredAsked", 9000, true, SaveNewVersionByRename },
+        SourceChange { "SavedOverLarge", std::size_t { 3 } << 20, false, SaveNewVersionByRename },
+        SourceChange { "AppendedWhileShredAsked", 9000, true, AppendLines },
+        SourceChange { "AppendedLarge", std::size_t { 3 } << 20, true, AppendLines },
+        SourceChange { "RewrittenInPlace", 9000, false, RewriteInPlace }),
+    [](const ::testing::TestParamInfo<SourceChange>& change) { return std::string(change.param.name); });
 
 } // namespace
 } // namespace vellora

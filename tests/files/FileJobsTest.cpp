@@ -185,20 +185,26 @@ TEST_F(FileJobsTest, StepOfASourceBeyondFourGibibytesIsTakenFromItsWholeLength)
     const Bytes content = test::PatternBytes(Body);
     test::WriteBytes(plain, content);
     ASSERT_EQ(truncate(plain.c_str(), Beyond32Bits + Body), 0) << "the file system takes no sparse file";
-    std::vector<std::int64_t> expected(Body / 4096, 0);
-    expected.push_back(1);
+    const std::vector<std::int64_t> everyBlockAtZero(Body / 4096, 0);
 
+    // The shrinking is a change while the job reads, so each job fails at its end, after its
+    // positions, and puts no output in place.
     ShrinkingSink encryptSink(plain, Body);
-    EncryptFile(plain, JobSettings { Password, false }, encryptSink, test::SecondZero);
-    EXPECT_EQ(encryptSink.events, RangeThen(expected));
+    const FileError changed = ErrorOf([&] {
+        EncryptFile(plain, JobSettings { Password, false }, encryptSink, test::SecondZero);
+    });
+    EXPECT_EQ(changed.cause(), FileErrorCause::SharingViolation);
+    EXPECT_EQ(encryptSink.events, RangeThen(everyBlockAtZero));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "big" }));
 
     const std::string encrypted = plain + ".VLX";
+    Encrypt(plain);
     ASSERT_EQ(unlink(plain.c_str()), 0);
     ASSERT_EQ(truncate(encrypted.c_str(), Beyond32Bits + Body + 6), 0);
     ShrinkingSink decryptSink(encrypted, Body + 6);
-    DecryptFile(encrypted, JobSettings { Password, false }, decryptSink);
-    EXPECT_EQ(decryptSink.events, RangeThen(expected));
-    EXPECT_EQ(test::ReadBytes(plain), content);
+    EXPECT_THROW(DecryptFile(encrypted, JobSettings { Password, false }, decryptSink), FileError);
+    EXPECT_EQ(decryptSink.events, RangeThen(everyBlockAtZero));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "big.VLX" }));
 }
 
 TEST_F(FileJobsTest, HundredBytesSetNoPositionWhenEncryptingButDecryptingDividesTheWholeFile)

@@ -185,5 +185,51 @@ TEST_F(ShredFileTest, FailedWriteKeepsTheFile)
     EXPECT_EQ(Bytes(left.begin() + 4096, left.end()), Bytes(content.begin() + 4096, content.end()));
 }
 
+// Another program acts on the file at the shredder's first write, between its opening and the
+// deletion of its name.
+class ShredRaceTest : public ::testing::TestWithParam<std::pair<const char*, void (*)(const std::string&)>> {
+protected:
+    test::TemporaryFolder folder;
+};
+
+TEST_P(ShredRaceTest, FileChangedOrReplacedMeanwhileIsNotDeleted)
+{
+    const std::string path = folder / "victim";
+    test::WriteBytes(path, test::PatternBytes(10000));
+    bool acted = false;
+    FileError error(FileErrorCause::Generic, 0, "");
+    {
+        test::ScopedWriteCall acting([&](int descriptor, const void* data, std::size_t count) {
+            if (!acted) {
+                acted = true;
+                GetParam().second(path);
+            }
+            return write(descriptor, data, count);
+        });
+        error = ShredError(path);
+    }
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(error.cause(), FileErrorCause::SharingViolation);
+    EXPECT_EQ(error.path(), path);
+    ASSERT_TRUE(test::Exists(path));
+    EXPECT_FALSE(AllFill(test::ReadBytes(path))) << "what the other program wrote is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, ShredRaceTest,
+    ::testing::Values(std::make_pair(
+                          "SavedOver",
+                          +[](const std::string& path) {
+                              test::WriteBytes(path + ".new", Bytes(50, 'N'));
+                              rename((path + ".new").c_str(), path.c_str());
+                          }),
+        std::make_pair(
+            "Appended",
+            +[](const std::string& path) {
+                const int appending = open(path.c_str(), O_WRONLY | O_APPEND);
+                EXPECT_EQ(write(appending, "late line\n", 10), 10);
+                close(appending);
+            })),
+    [](const auto& race) { return std::string(race.param.first); });
+
 } // namespace
 } // namespace vellora

@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -203,6 +205,51 @@ CliResult RunCli(const CliRun& run)
     waitpid(child, &waitStatus, 0);
     result.exitStatus = StatusOf(waitStatus);
     return result;
+}
+
+bool RunCliKilledAt(const CliRun& run, std::chrono::microseconds moment)
+{
+    const ExecImage image(run.arguments, run.folder);
+    const pid_t child = fork();
+    if (child < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child == 0) {
+        setsid();
+        const int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDOUT_FILENO);
+        dup2(nothing, STDERR_FILENO);
+        image.Exec(run.folder);
+    }
+    // Waits for the child's end or the moment, whichever comes first.
+    const int childEnd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (childEnd < 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        throw std::runtime_error("pidfd_open failed");
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(moment);
+    const timespec timeout { static_cast<time_t>(seconds.count()),
+        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(moment - seconds).count()) };
+    pollfd ended { childEnd, POLLIN, 0 };
+    int ready = 0;
+    do {
+        ready = ppoll(&ended, 1, &timeout, nullptr);
+    } while (ready < 0 && errno == EINTR);
+    close(childEnd);
+    if (ready == 0) {
+        kill(child, SIGKILL);
+    }
+    int waitStatus = 0;
+    waitpid(child, &waitStatus, 0);
+    if (WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGKILL) {
+        return true;
+    }
+    if (StatusOf(waitStatus) != 0) {
+        throw std::runtime_error("vellora-cli failed with status " + std::to_string(StatusOf(waitStatus)));
+    }
+    return false;
 }
 
 CliTerminalSession::CliTerminalSession(

@@ -28,6 +28,11 @@ struct CliResult {
 
 CliResult RunCli(const CliRun& run);
 
+// Starts vellora-cli with the run's arguments and folder, its standard streams on /dev/null, and
+// kills it with SIGKILL once `moment` has passed unless it ended before. Returns whether it was
+// killed; throws if it ended by itself with a status other than 0.
+bool RunCliKilledAt(const CliRun& run, std::chrono::microseconds moment);
+
 // vellora-cli on a new pseudo-terminal, as a user at a terminal runs it: /dev/tty, standard
 // output and standard error are that terminal, and the test types on it.
 class CliTerminalSession {
