@@ -2,6 +2,7 @@
 
 #include "texts/UserTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -51,6 +52,14 @@ private:
     iconv_t descriptor;
 };
 
+// The length of the UTF-8 sequence that the byte starts; 1 for a byte that starts none, which
+// the converter then refuses.
+std::size_t SequenceLength(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+}
+
 } // namespace
 
 std::string ToCodePage932(std::string_view utf8)
@@ -58,8 +67,17 @@ std::string ToCodePage932(std::string_view utf8)
     Converter converter("CP932", "UTF-8");
     std::string result;
     result.reserve(utf8.size());
-    if (converter.Convert(utf8, result) != 0) {
-        throw CodePage932Error(std::string(UserTexts::CodePage932Refusal));
+    // One character at a time: glibc's converter drops some characters without a word (the tag
+    // characters, the byte order mark), and a character that becomes nothing cannot be
+    // represented any more than one it refuses; "pw" and a tag character must not be "pw".
+    while (!utf8.empty()) {
+        const std::size_t length = std::min(utf8.size(), SequenceLength(utf8.front()));
+        std::string_view character = utf8.substr(0, length);
+        const std::size_t before = result.size();
+        if (converter.Convert(character, result) != 0 || result.size() == before) {
+            throw CodePage932Error(std::string(UserTexts::CodePage932Refusal));
+        }
+        utf8.remove_prefix(length);
     }
     return result;
 }

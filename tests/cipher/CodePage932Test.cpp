@@ -51,18 +51,34 @@ INSTANTIATE_TEST_SUITE_P(Characters, CodePage932RoundTrip,
     MappingName);
 
 // Characters that other systems write for the same code: accepted on the way in, given back as
-// this code page's own character.
-class CodePage932Alias : public testing::TestWithParam<Mapping> { };
+// this code page's own character. The README and the help list the same pairs.
+struct Alias {
+    const char* name;
+    std::string utf8;
+    std::string codePage932;
+    std::string comesBackAs;
+};
 
-TEST_P(CodePage932Alias, EncodesToTheSameCode)
+void PrintTo(const Alias& alias, std::ostream* out)
+{
+    *out << alias.name;
+}
+
+class CodePage932Alias : public testing::TestWithParam<Alias> { };
+
+TEST_P(CodePage932Alias, EncodesToTheSameCodeAndComesBackAsTheCodePagesOwnCharacter)
 {
     EXPECT_EQ(ToCodePage932(GetParam().utf8), GetParam().codePage932);
+    EXPECT_EQ(FromCodePage932(GetParam().codePage932), GetParam().comesBackAs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CodePage932Alias,
-    testing::Values(Mapping { "YenSign", "\xC2\xA5", "\x5C" }, Mapping { "WaveDash", "\xE3\x80\x9C", "\x81\x60" },
-        Mapping { "DoubleVerticalLine", "\xE2\x80\x96", "\x81\x61" }),
-    MappingName);
+    testing::Values(Alias { "YenSign", "¥", "\x5C", "\\" }, Alias { "Overline", "‾", "\x7E", "~" },
+        Alias { "WaveDash", "〜", "\x81\x60", "～" }, Alias { "DoubleVerticalLine", "‖", "\x81\x61", "∥" },
+        Alias { "MinusSign", "−", "\x81\x7C", "－" }, Alias { "CentSign", "¢", "\x81\x91", "￠" },
+        Alias { "PoundSign", "£", "\x81\x92", "￡" }, Alias { "NotSign", "¬", "\x81\xCA", "￢" },
+        Alias { "EmDash", "—", "\x81\x5C", "―" }),
+    [](const testing::TestParamInfo<Alias>& alias) { return std::string(alias.param.name); });
 
 // Characters with two codes, in the NEC-selected and the IBM extensions, come in from either and
 // go out as the code that the system itself writes.
@@ -108,7 +124,10 @@ TEST_P(CodePage932Unrepresentable, IsRefusedWithTheCatalogueMessage)
 INSTANTIATE_TEST_SUITE_P(Texts, CodePage932Unrepresentable,
     testing::Values(Mapping { "Emoji", "ok \xF0\x9F\x98\x80", "" }, Mapping { "Hangul", "한국", "" },
         Mapping { "EuroSign", "\xE2\x82\xAC", "" }, Mapping { "LastCharacterOnly", "暗号化\xE2\x82\xAC", "" },
-        Mapping { "InvalidUtf8", "abc\xFF", "" }, Mapping { "TruncatedUtf8", "abc\xE3\x81", "" }),
+        Mapping { "InvalidUtf8", "abc\xFF", "" }, Mapping { "TruncatedUtf8", "abc\xE3\x81", "" },
+        // The converter gives nothing for these; "pw" and a tag character would be the password "pw".
+        Mapping { "TagCharacterAfterPassword", "pw\xF3\xA0\x81\x81", "" },
+        Mapping { "TagCancel", "\xF3\xA0\x81\xBF", "" }, Mapping { "ByteOrderMark", "\xEF\xBB\xBFabc", "" }),
     MappingName);
 
 // Bytes that are no character each become one U+FFFD; what follows them still decodes.
