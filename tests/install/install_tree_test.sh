@@ -14,8 +14,10 @@ check_file_list "$prefix" "the installed tree"
 for program in vellora vellora-cli; do
     [[ -x $prefix/bin/$program ]] || fail "bin/$program is not executable"
 done
-answer=$("$prefix/bin/vellora-cli" --version) || fail "vellora-cli --version failed"
-[[ $answer == "vellora-cli $version" ]] || fail "vellora-cli --version said '$answer'"
+for program in vellora vellora-cli; do
+    answer=$("$prefix/bin/$program" --version) || fail "$program --version failed"
+    [[ $answer == "$program $version" ]] || fail "$program --version said '$answer'"
+done
 
 app_id=io.github.vellora.Vellora
 desktop_entry=$prefix/share/applications/$app_id.desktop
