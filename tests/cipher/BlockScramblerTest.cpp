@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -279,6 +281,38 @@ TEST(BlockScrambler, ReferenceUnscramblerUndoesTheFastScrambler)
         EXPECT_EQ(restored, plain) << "n = " << n;
     }
 }
+
+// In a block whose size is a power of two of at least 256 the slot is the draw's low bits, so
+// the mask of the byte put in a slot is the low byte of the slot itself: the cipher bytes, each
+// XORed with its own position, are the plain bytes shuffled, whatever the password. The README,
+// the help and docs/format.md say so; this holds them to it, and shows that other sizes differ.
+class PowerOfTwoBlock : public testing::TestWithParam<std::pair<std::size_t, bool>> { };
+
+TEST_P(PowerOfTwoBlock, CipherXorPositionGivesThePlainBytesWithoutThePassword)
+{
+    const auto [size, revealed] = GetParam();
+    Bytes plain(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        plain[i] = static_cast<std::uint8_t>((i * 7919 + i / 251) & 0xFF);
+    }
+    RandomStream stream = SeededStream(0x2468ACE1);
+    Bytes cipher(size);
+    ScrambleBlock(stream, plain, cipher);
+
+    Bytes unmasked(size);
+    for (std::size_t position = 0; position < size; ++position) {
+        unmasked[position] = static_cast<std::uint8_t>(cipher[position] ^ (position & 0xFF));
+    }
+    std::sort(unmasked.begin(), unmasked.end());
+    Bytes sortedPlain = plain;
+    std::sort(sortedPlain.begin(), sortedPlain.end());
+    EXPECT_EQ(unmasked == sortedPlain, revealed) << size;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PowerOfTwoBlock,
+    testing::Values(std::pair { std::size_t { 4096 }, true }, std::pair { std::size_t { 8192 }, true },
+        std::pair { std::size_t { 16384 }, true }, std::pair { std::size_t { 32768 }, true },
+        std::pair { std::size_t { 4000 }, false }, std::pair { std::size_t { 4097 }, false }));
 
 } // namespace
 
