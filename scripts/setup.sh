@@ -12,6 +12,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-ipafont-gothic
     xvfb xauth xdotool xclip x11-utils imagemagick qt6-translations-l10n
+    qt6-wayland weston wl-clipboard
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev file groff-base
 )
 
