@@ -6,6 +6,24 @@
 
 namespace vellora {
 
+namespace {
+
+// Passes the result on for a line within the bound.
+bool Within(const Password& line, bool result)
+{
+    if (line.View().size() > MaxLineLength) {
+        throw LineTooLong();
+    }
+    return result;
+}
+
+} // namespace
+
+LineTooLong::LineTooLong()
+    : std::length_error("line too long")
+{
+}
+
 bool ReadFirstLine(int fd, Password& line)
 {
     bool readAny = false;
@@ -19,15 +37,17 @@ bool ReadFirstLine(int fd, Password& line)
             throw std::system_error(errno, std::generic_category());
         }
         if (count == 0) {
-            return readAny;
+            return Within(line, readAny);
         }
         readAny = true;
         if (byte == '\n') {
             if (line.EndsWith('\r')) {
                 line.RemoveLast();
             }
-            return true;
+            return Within(line, true);
         }
+        // One byte over the bound is kept, as it may be the "\r" of the line's ending.
+        Within(line, true);
         line.Append(byte);
     }
 }

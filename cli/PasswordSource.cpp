@@ -101,7 +101,12 @@ PasswordSource::PasswordSource(const CliOptions& cliOptions)
 void PasswordSource::Read(Password& password, bool confirm) const
 {
     Password text;
-    ReadText(text, confirm);
+    try {
+        ReadText(text, confirm);
+    } catch (const LineTooLong&) {
+        throw CliFailure(
+            FillText(UserTexts::PasswordLineTooLong, { SourceName(), std::to_string(MaxLineLength) }), ExitUsage);
+    }
     // No password field can give this byte, so the window could never open what it protects.
     if (text.View().find('\0') != std::string_view::npos) {
         throw CliFailure(FillText(UserTexts::PasswordHasNul, { SourceName() }), ExitUsage);

@@ -124,7 +124,11 @@ bool TerminalPrompt::AskYesNo(std::string_view question)
 {
     Write(std::string(question).append(UserTexts::YesNoHint));
     Password answer;
-    return ReadFirstLine(fd, answer) && IsYes(answer.View());
+    try {
+        return ReadFirstLine(fd, answer) && IsYes(answer.View());
+    } catch (const LineTooLong&) {
+        return false; // no yes is that long
+    }
 }
 
 void TerminalPrompt::Write(std::string_view text)

@@ -2,11 +2,16 @@
 
 #include "clipboard/HexText.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <optional>
+#include <sstream>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace vellora {
 namespace {
@@ -59,9 +64,43 @@ std::string ClipboardSettingsPath()
     return folder + "/Vellora/vellora.conf";
 }
 
+namespace {
+
+// The settings file's text, or nothing unless it is a regular file of a settings file's size: a
+// link to a device, a FIFO or an endless file would otherwise hold the clipboard commands up or
+// take all memory. Opened without waiting, so that a FIFO is refused rather than waited on.
+std::optional<std::string> ReadSettingsText(const std::string& path)
+{
+    constexpr std::size_t MaxSettingsSize = 64 * 1024;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    struct stat status { };
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        // One byte more than allowed tells a file that is too long, even one that grows meanwhile.
+        std::string bytes(MaxSettingsSize + 1, '\0');
+        std::size_t got = 0;
+        ssize_t count = 0;
+        while (got < bytes.size()
+            && ((count = read(fd, bytes.data() + got, bytes.size() - got)) > 0 || (count < 0 && errno == EINTR))) {
+            got += count > 0 ? static_cast<std::size_t>(count) : 0;
+        }
+        if (count >= 0 && got <= MaxSettingsSize) {
+            bytes.resize(got);
+            text = std::move(bytes);
+        }
+    }
+    close(fd);
+    return text;
+}
+
+} // namespace
+
 std::uint32_t LoadClipboardSeed()
 {
-    std::ifstream file(ClipboardSettingsPath());
+    std::istringstream file(ReadSettingsText(ClipboardSettingsPath()).value_or(std::string()));
     std::string line;
     bool inClipboardGroup = false;
     std::optional<std::uint32_t> seed;

@@ -109,6 +109,9 @@ inline constexpr std::string_view NoTerminalForQuestion
 // vellora-cli: password sources; %1 names the source (a path, "--password-fd N" or the terminal).
 inline constexpr std::string_view PasswordUnreadable = "パスワードを読めません: %1";
 inline constexpr std::string_view PasswordSourceEmpty = "パスワードを読めません: %1 は空です。";
+// %2 is the longest line that is read, in bytes.
+inline constexpr std::string_view PasswordLineTooLong
+    = "パスワードを読めません: %1 の最初の行が %2 バイトを超えています。";
 inline constexpr std::string_view PasswordHasNul = "パスワードに NUL バイトが含まれています: %1";
 
 // vellora-cli: the run itself.

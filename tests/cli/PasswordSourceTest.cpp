@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Contents, PasswordFile,
         FileLineCase { "NulAfterTheLine", std::string("secret\n\0\n", 9), "secret" },
         // パス in code page 932, and half-width katakana as single bytes.
         FileLineCase { "Japanese", "パス\n", "\x83\x70\x83\x58" },
-        FileLineCase { "HalfWidthKatakana", "ｶﾅ\n", "\xB6\xC5" }),
+        FileLineCase { "HalfWidthKatakana", "ｶﾅ\n", "\xB6\xC5" },
+        FileLineCase { "LongestLine", std::string(MaxLineLength, 'k') + "\r\nrest", std::string(MaxLineLength, 'k') }),
     [](const testing::TestParamInfo<FileLineCase>& caseInfo) { return caseInfo.param.name; });
 
 int ExitStatusOfRead(const CliOptions& options, std::string& message)
@@ -66,6 +67,25 @@ int ExitStatusOfRead(const CliOptions& options, std::string& message)
         return failure.exitStatus();
     }
     return ExitSuccess;
+}
+
+// An input without a bound, or a first line beyond it, is refused once the bound is passed,
+// instead of being read for ever.
+TEST(PasswordSource, RefusesAFirstLineOverTheBound)
+{
+    const test::TemporaryFolder folder;
+    const std::string tooLong = std::string(MaxLineLength + 1, 'k') + "\n";
+    const std::string expected
+        = FillText(UserTexts::PasswordLineTooLong, { folder / "pw", std::to_string(MaxLineLength) });
+    std::string message;
+    EXPECT_EQ(ExitStatusOfRead(WithPasswordFile(folder, tooLong), message), ExitUsage);
+    EXPECT_EQ(message, expected);
+    EXPECT_EQ(ExitStatusOfRead(WithPasswordFile(folder, std::string(MaxLineLength + 1, 'k')), message), ExitUsage);
+
+    CliOptions endless;
+    endless.passwordFile = "/dev/zero";
+    EXPECT_EQ(ExitStatusOfRead(endless, message), ExitUsage);
+    EXPECT_EQ(message, FillText(UserTexts::PasswordLineTooLong, { "/dev/zero", std::to_string(MaxLineLength) }));
 }
 
 TEST(PasswordSource, RefusesAPasswordThatCodePage932CannotHold)

@@ -3,6 +3,7 @@
 #include "clipboard/HexText.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,33 @@ TEST_F(ClipboardSeedSettingTest, UnreadableFileGivesTheDefault)
     fs::create_directories(folder / "Vellora" / "vellora.conf");
     EXPECT_EQ(LoadClipboardSeed(), ClipboardSeed);
 }
+
+// What stands at the settings file's name instead of a settings file. Each would have held the
+// clipboard commands up for ever or taken all memory; now it counts as no file.
+class UnreadableSettingsTest : public ClipboardSeedSettingTest,
+                               public testing::WithParamInterface<std::pair<const char*, void (*)(const fs::path&)>> {
+};
+
+TEST_P(UnreadableSettingsTest, IsPassedOverAtOnce)
+{
+    fs::create_directories(folder / "Vellora");
+    GetParam().second(folder / "Vellora" / "vellora.conf");
+    EXPECT_EQ(LoadClipboardSeed(), ClipboardSeed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableSettingsTest,
+    testing::Values(std::make_pair(
+                        "LinkToAnEndlessDevice", +[](const fs::path& path) { fs::create_symlink("/dev/zero", path); }),
+        std::make_pair(
+            "Fifo", +[](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }),
+        std::make_pair(
+            "Folder", +[](const fs::path& path) { fs::create_directory(path); }),
+        std::make_pair(
+            "FarTooLong",
+            +[](const fs::path& path) {
+                std::ofstream(path, std::ios::binary) << "[clipboard]\nseed=5\n" << std::string(1 << 20, ';');
+            })),
+    [](const auto& kind) { return std::string(kind.param.first); });
 
 } // namespace
 } // namespace vellora
