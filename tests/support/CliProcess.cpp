@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -30,13 +33,17 @@ constexpr uid_t Nobody = 65534;
 // argv and envp for execve, built before fork so that the child only has to call it.
 class ExecImage {
 public:
-    ExecImage(const std::vector<std::string>& arguments, const std::string& folder)
+    // `unprivileged`: the program is a copy that the user nobody can reach, and the leak
+    // checker's suppressions file, which lies in the checkout, is not asked for: the checkout
+    // may lie where that user cannot read, and the command line needs none of them.
+    ExecImage(const std::vector<std::string>& arguments, const std::string& folder,
+        const std::string& program = VELLORA_CLI_PATH, bool unprivileged = false)
     {
-        words.push_back(VELLORA_CLI_PATH);
+        words.push_back(program);
         words.insert(words.end(), arguments.begin(), arguments.end());
         for (char** entry = environ; *entry; ++entry) {
             const std::string_view variable = *entry;
-            if (!variable.starts_with("XDG_CONFIG_HOME=")) {
+            if (!variable.starts_with("XDG_CONFIG_HOME=") && !(unprivileged && variable.starts_with("LSAN_OPTIONS="))) {
                 environment.emplace_back(variable);
             }
         }
@@ -129,9 +136,45 @@ int StatusOf(int waitStatus)
 
 } // namespace
 
+// A copy of the built program in a folder of its own under /tmp that every user can enter, so
+// that a run as nobody does not depend on where the checkout lies.
+class ReachableProgram {
+public:
+    ReachableProgram()
+    {
+        std::string pattern = "/tmp/vellora-cli-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        folder = pattern;
+        chmod(folder.c_str(), 0755);
+        std::filesystem::copy_file(VELLORA_CLI_PATH, Path());
+        std::filesystem::permissions(Path(),
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec
+                | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    }
+    ReachableProgram(const ReachableProgram&) = delete;
+    ReachableProgram& operator=(const ReachableProgram&) = delete;
+    ~ReachableProgram()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+
+    std::string Path() const { return folder + "/vellora-cli"; }
+
+private:
+    std::string folder;
+};
+
 CliResult RunCli(const CliRun& run)
 {
-    const ExecImage image(run.arguments, run.folder);
+    std::optional<ReachableProgram> reachable;
+    if (run.unprivileged) {
+        reachable.emplace();
+    }
+    const ExecImage image(
+        run.arguments, run.folder, reachable ? reachable->Path() : std::string(VELLORA_CLI_PATH), run.unprivileged);
     Pipe input;
     Pipe output;
     Pipe errors;

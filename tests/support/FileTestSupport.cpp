@@ -20,7 +20,9 @@ namespace vellora::test {
 
 TemporaryFolder::TemporaryFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellora-files-XXXXXX").string();
+    // Under /tmp whatever TMPDIR says: a private temporary folder would keep out the children
+    // that tests run as the user nobody.
+    std::string pattern = "/tmp/vellora-files-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         throw std::runtime_error("mkdtemp failed");
     }
