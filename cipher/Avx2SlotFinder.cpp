@@ -15,6 +15,8 @@
 #include <immintrin.h>
 
 // Each function that uses the instructions says so; the rest of the program stays on the baseline.
+// The engine's own helpers without them are inlined by force: the compiler would otherwise call
+// them from its loops, which then keep the generator states on the stack around each call.
 #define WITH_AVX2 [[gnu::target("avx2")]]
 
 namespace vellora {
@@ -175,7 +177,7 @@ using RegisterSets = std::array<std::uint32_t, BatchRegisters>;
 // slot taken as it is looked at, so that a later draw on the same slot finds it taken. With the
 // first lane in the top bit, each draw adds its bit in one step, doubling the bits before, and
 // the four registers' sets grow in chains of their own.
-RegisterSets TakeRegisters(FreeBytes& freeBytes, const SlotPick* picks)
+[[gnu::always_inline]] inline RegisterSets TakeRegisters(FreeBytes& freeBytes, const SlotPick* picks)
 {
     Opaque(picks);
     RegisterSets sets {};
@@ -210,7 +212,7 @@ WITH_AVX2 std::size_t AppendPicks(const BatchPicks& picks, const RegisterSets& s
 
 // Whether one of the 8 draws whose picks lie at `picks` falls on a free slot, in two chains of ORs
 // so that the lookups are not waited for one after the other.
-bool AnyFree(const FreeBytes& freeBytes, const SlotPick* picks)
+[[gnu::always_inline]] inline bool AnyFree(const FreeBytes& freeBytes, const SlotPick* picks)
 {
     std::uint8_t even = 0;
     std::uint8_t odd = 0;
