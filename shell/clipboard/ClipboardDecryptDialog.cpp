@@ -14,9 +14,8 @@ ClipboardDecryptDialog::ClipboardDecryptDialog(QWidget* owner)
     DialogTemplate layout(*this, QStringLiteral("クリップボードの復号化"), 239, 185);
     QPushButton* ok = AddButtons(layout, 165);
     passwordEdit = AddPasswordEdit(layout, 1000, 5);
-    AddLabel(layout, QStringLiteral("パスワード："), 10);
-    AddPreview(layout, 45);
-    AddLabel(layout, QStringLiteral("クリップボードの内容"), 30);
+    AddLabel(layout, QStringLiteral("パスワード："), 10, *passwordEdit);
+    AddPreview(layout, 45, 30);
 
     LoadClipboardPreview();
     ok->setFocus();

@@ -7,7 +7,6 @@
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,7 +60,7 @@ QPushButton* ClipboardDialog::AddButtons(DialogTemplate& layout, int y)
     return ok;
 }
 
-void ClipboardDialog::AddPreview(DialogTemplate& layout, int y)
+void ClipboardDialog::AddPreview(DialogTemplate& layout, int y, int labelY)
 {
     preview = layout.Add(1017, 5, y, 230, 115, new QPlainTextEdit);
     preview->setReadOnly(true);
@@ -72,11 +71,12 @@ void ClipboardDialog::AddPreview(DialogTemplate& layout, int y)
     preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     preview->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     preview->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    AddLabel(layout, QStringLiteral("クリップボードの内容"), labelY, *preview);
 }
 
-void ClipboardDialog::AddLabel(DialogTemplate& layout, const QString& text, int y)
+void ClipboardDialog::AddLabel(DialogTemplate& layout, const QString& text, int y, QWidget& field)
 {
-    layout.Add(0, 5, y, 75, 10, new QLabel(text));
+    layout.AddLabel(5, y, 75, 10, text, field);
 }
 
 bool ClipboardDialog::TakePassword(const QLineEdit& edit, std::string& target)

@@ -35,8 +35,9 @@ protected:
     static QLineEdit* AddPasswordEdit(DialogTemplate& layout, int itemId, int y);
     // OK, the default button, and Cancel; returns OK.
     QPushButton* AddButtons(DialogTemplate& layout, int y);
-    void AddPreview(DialogTemplate& layout, int y);
-    static void AddLabel(DialogTemplate& layout, const QString& text, int y);
+    // The preview of the clipboard, then its label.
+    void AddPreview(DialogTemplate& layout, int y, int labelY);
+    static void AddLabel(DialogTemplate& layout, const QString& text, int y, QWidget& field);
 
     // The entry's text as code page 932 bytes into target; false, after saying so, for text
     // that code page 932 cannot represent.

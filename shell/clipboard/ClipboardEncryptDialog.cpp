@@ -19,10 +19,9 @@ ClipboardEncryptDialog::ClipboardEncryptDialog(QWidget* owner)
     passwordEdit->setValidator(new CodePage932Limit(MaxPasswordBytes, passwordEdit));
     confirmationEdit->setValidator(new CodePage932Limit(MaxPasswordBytes, confirmationEdit));
     AddButtons(layout, 185);
-    AddLabel(layout, QStringLiteral("パスワード："), 10);
-    AddLabel(layout, QStringLiteral("パスワードの確認："), 30);
-    AddPreview(layout, 65);
-    AddLabel(layout, QStringLiteral("クリップボードの内容"), 50);
+    AddLabel(layout, QStringLiteral("パスワード："), 10, *passwordEdit);
+    AddLabel(layout, QStringLiteral("パスワードの確認："), 30, *confirmationEdit);
+    AddPreview(layout, 65, 50);
 
     LoadClipboardPreview();
     passwordEdit->setFocus();

@@ -5,7 +5,6 @@
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,10 +18,10 @@ FileDecryptDialog::FileDecryptDialog(QWidget* parent)
     layout.Add(1, 75, 175, 50, 14, okButton);
     layout.Add(2, 130, 175, 50, 14, cancelButton);
     layout.Add(1009, 69, 5, 105, 15, passwordEdit);
-    layout.Add(0, 5, 10, 45, 10, new QLabel(UiText(UserTexts::PasswordLabel)));
+    layout.AddLabel(5, 10, 45, 10, UiText(UserTexts::PasswordLabel), *passwordEdit);
     layout.Add(1012, 5, 25, 72, 16, deleteSourceBox);
     layout.Add(1018, 5, 65, 175, 105, pathListView);
-    layout.Add(0, 5, 55, 75, 10, new QLabel(UiText(UserTexts::SelectedFilesLabel)));
+    layout.AddLabel(5, 55, 75, 10, UiText(UserTexts::SelectedFilesLabel), *pathListView);
     okButton->setFocus();
 }
 

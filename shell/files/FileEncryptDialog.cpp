@@ -6,7 +6,6 @@
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,13 +21,13 @@ FileEncryptDialog::FileEncryptDialog(QWidget* parent)
     layout.Add(1001, 70, 25, 110, 15, confirmationEdit);
     layout.Add(1, 75, 190, 50, 14, okButton);
     layout.Add(2, 130, 190, 50, 14, cancelButton);
-    layout.Add(0, 5, 10, 45, 10, new QLabel(UiText(UserTexts::PasswordLabel)));
-    layout.Add(0, 5, 30, 60, 10, new QLabel(UiText(UserTexts::ConfirmationLabel)));
+    layout.AddLabel(5, 10, 45, 10, UiText(UserTexts::PasswordLabel), *passwordEdit);
+    layout.AddLabel(5, 30, 60, 10, UiText(UserTexts::ConfirmationLabel), *confirmationEdit);
     layout.Add(1012, 5, 45, 72, 16, deleteSourceBox);
     pathListView->setFocusPolicy(Qt::NoFocus);
     pathListView->setSortingEnabled(true);
     layout.Add(1018, 5, 80, 175, 105, pathListView);
-    layout.Add(0, 5, 65, 75, 10, new QLabel(UiText(UserTexts::SelectedFilesLabel)));
+    layout.AddLabel(5, 65, 75, 10, UiText(UserTexts::SelectedFilesLabel), *pathListView);
     passwordEdit->setFocus();
 }
 

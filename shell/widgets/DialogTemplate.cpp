@@ -1,6 +1,7 @@
 #include "shell/widgets/DialogTemplate.h"
 
 #include <QDialog>
+#include <QLabel>
 
 namespace vellora {
 
@@ -11,6 +12,12 @@ DialogTemplate::DialogTemplate(QDialog& target, const QString& caption, int widt
     dialog.setFont(DialogUnits::TemplateFont());
     dialog.setWindowTitle(caption);
     dialog.setFixedSize(units.ToPixels(0, 0, width, height).size());
+}
+
+void DialogTemplate::AddLabel(int x, int y, int width, int height, const QString& text, QWidget& field)
+{
+    Add(0, x, y, width, height, new QLabel(text))->setBuddy(&field);
+    field.setAccessibleName(text);
 }
 
 QString DialogTemplate::ItemName(int itemId)

@@ -23,6 +23,10 @@ public:
         return control;
     }
 
+    // Places a label (item id 0) that names the field: its buddy, and its accessible name, which
+    // a screen reader says; not every control takes the name from its buddy by itself.
+    void AddLabel(int x, int y, int width, int height, const QString& text, QWidget& field);
+
     static QString ItemName(int itemId);
 
 private:

@@ -1,0 +1,105 @@
+#include "shell/AboutDialog.h"
+#include "shell/MainToolWindow.h"
+#include "shell/clipboard/ClipboardDecryptDialog.h"
+#include "shell/clipboard/ClipboardEncryptDialog.h"
+#include "shell/files/FileDecryptDialog.h"
+#include "shell/files/FileEncryptDialog.h"
+#include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace vellora;
+
+namespace {
+
+using DialogMaker = std::function<std::unique_ptr<QDialog>(QWidget* owner)>;
+// Item ids and the names they must carry.
+using NamedItems = QList<QPair<int, QString>>;
+
+QString AccessibleName(QWidget& widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&widget);
+    return face == nullptr ? QString() : face->text(QAccessible::Name);
+}
+
+// The controls a user fills in or moves through: every one needs a name a screen reader says.
+bool IsField(const QWidget& widget)
+{
+    return qobject_cast<const QLineEdit*>(&widget) != nullptr
+        || qobject_cast<const QAbstractButton*>(&widget) != nullptr
+        || qobject_cast<const QAbstractItemView*>(&widget) != nullptr
+        || qobject_cast<const QPlainTextEdit*>(&widget) != nullptr;
+}
+
+template <class Dialog> DialogMaker Maker()
+{
+    return [](QWidget* owner) { return std::unique_ptr<QDialog>(new Dialog(owner)); };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DialogMaker)
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fieldsAreNamedByTheirLabels_data();
+    void fieldsAreNamedByTheirLabels();
+};
+
+void AccessibilityTest::fieldsAreNamedByTheirLabels_data()
+{
+    QTest::addColumn<DialogMaker>("make");
+    QTest::addColumn<NamedItems>("named");
+    const QString password = UiText(UserTexts::PasswordLabel);
+    const QString confirmation = UiText(UserTexts::ConfirmationLabel);
+    const QString files = UiText(UserTexts::SelectedFilesLabel);
+    const QString contents = UiText(UserTexts::ClipboardContentsLabel);
+    QTest::newRow("file encryption") << Maker<FileEncryptDialog>()
+                                     << NamedItems { { 1000, password }, { 1001, confirmation }, { 1018, files } };
+    QTest::newRow("file decryption") << Maker<FileDecryptDialog>()
+                                     << NamedItems { { 1009, password }, { 1018, files } };
+    QTest::newRow("clipboard encryption")
+        << Maker<ClipboardEncryptDialog>()
+        << NamedItems { { 1000, password }, { 1001, confirmation }, { 1017, contents } };
+    QTest::newRow("clipboard decryption")
+        << Maker<ClipboardDecryptDialog>() << NamedItems { { 1000, password }, { 1017, contents } };
+    QTest::newRow("about") << DialogMaker([](QWidget* owner) {
+        return std::unique_ptr<QDialog>(new AboutDialog(owner->windowIcon(), owner));
+    }) << NamedItems {};
+}
+
+void AccessibilityTest::fieldsAreNamedByTheirLabels()
+{
+    QFETCH(DialogMaker, make);
+    QFETCH(NamedItems, named);
+    MainToolWindow window;
+    const std::unique_ptr<QDialog> dialog = make(&window);
+    for (const auto& [itemId, name] : named) {
+        auto* field = dialog->findChild<QWidget*>(DialogTemplate::ItemName(itemId));
+        QVERIFY2(field != nullptr, qPrintable(QString::number(itemId)));
+        QCOMPARE(AccessibleName(*field), name);
+    }
+    int fields = 0;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (IsField(*widget)) {
+            ++fields;
+            QVERIFY2(!AccessibleName(*widget).trimmed().isEmpty(), widget->metaObject()->className());
+        }
+    }
+    QVERIFY(fields > 0);
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "AccessibilityTest.moc"
