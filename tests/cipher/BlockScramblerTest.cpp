@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -315,10 +314,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PowerOfTwoBlock,
         std::pair { std::size_t { 4000 }, false }, std::pair { std::size_t { 4097 }, false }));
 
 } // namespace
-
-void PrintTo(SlotEngine engine, std::ostream* out)
-{
-    *out << EngineName(engine);
-}
-
 } // namespace vellora

@@ -127,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, CodePage932Unrepresentable,
         Mapping { "InvalidUtf8", "abc\xFF", "" }, Mapping { "TruncatedUtf8", "abc\xE3\x81", "" },
         // The converter gives nothing for these; "pw" and a tag character would be the password "pw".
         Mapping { "TagCharacterAfterPassword", "pw\xF3\xA0\x81\x81", "" },
-        Mapping { "TagCancel", "\xF3\xA0\x81\xBF", "" }, Mapping { "ByteOrderMark", "\xEF\xBB\xBFabc", "" }),
+        Mapping { "TagCancel", "\xF3\xA0\x81\xBF", "" },
+        Mapping { "ByteOrderMark",
+            "\xEF\xBB\xBF"
+            "abc",
+            "" }),
     MappingName);
 
 // Bytes that are no character each become one U+FFFD; what follows them still decodes.

@@ -16,3 +16,12 @@ std::string EngineName(SlotEngine engine)
 }
 
 } // namespace vellora::test
+
+namespace vellora {
+
+void PrintTo(SlotEngine engine, std::ostream* out)
+{
+    *out << test::EngineName(engine);
+}
+
+} // namespace vellora

@@ -3,6 +3,7 @@
 #include "cipher/SlotEngine.h"
 
 #include <array>
+#include <ostream>
 #include <string>
 
 namespace vellora::test {
@@ -14,3 +15,10 @@ inline constexpr std::array AllEngines { SlotEngine::Portable, SlotEngine::Avx2,
 std::string EngineName(SlotEngine engine);
 
 } // namespace vellora::test
+
+namespace vellora {
+
+// How GoogleTest prints an engine that is a test's parameter (found by argument-dependent lookup).
+void PrintTo(SlotEngine engine, std::ostream* out);
+
+} // namespace vellora
