@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, checks the layout of the C++ sources, checks that the programs alone
 # configure without the test frameworks, then runs every test three times: in the plain build,
-# and under ASan with UBSan built by GCC and by clang, whose sanitizer also catches what GCC's misses.
+# and under ASan with UBSan built by GCC and by clang, whose sanitizer also catches what GCC's misses;
+# last each fuzz target runs for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh default asan clang-asan
@@ -26,3 +27,6 @@ cmake --preset programs >/dev/null
 ctest --preset default
 ctest --preset asan
 ctest --preset clang-asan
+
+# A few seconds of each fuzz target: enough to catch what a change broke on the seed corpus.
+scripts/fuzz.sh 5
