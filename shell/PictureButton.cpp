@@ -23,6 +23,15 @@ void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, isDown() ? down : up);
+    if (hasFocus()) {
+        // The keyboard focus, inside the picture's bevel, in the palette's highlight so that it
+        // shows on a dark palette too.
+        constexpr int Inset = 3;
+        constexpr int Width = 2;
+        painter.setPen(QPen(palette().color(QPalette::Highlight), Width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(Inset, Inset, -Inset, -Inset));
+    }
 }
 
 void PictureButton::keyPressEvent(QKeyEvent* event)

@@ -8,7 +8,8 @@
 namespace vellora {
 
 // A button that shows only a picture: the down picture while it is pressed, the up picture in
-// every other state (focused and disabled included). A missing picture draws nothing.
+// every other state (focused and disabled included), with a frame over it while it has the
+// keyboard focus. A missing picture draws nothing.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "shell/AboutDialog.h"
 #include "shell/MainToolWindow.h"
+#include "shell/PictureButton.h"
 #include "shell/clipboard/ClipboardDecryptDialog.h"
 #include "shell/clipboard/ClipboardEncryptDialog.h"
 #include "shell/files/FileDecryptDialog.h"
@@ -56,6 +57,7 @@ class AccessibilityTest : public QObject {
 private slots:
     void fieldsAreNamedByTheirLabels_data();
     void fieldsAreNamedByTheirLabels();
+    void focusedPictureButtonShowsAFrameOverItsPicture();
 };
 
 void AccessibilityTest::fieldsAreNamedByTheirLabels_data()
@@ -99,6 +101,33 @@ void AccessibilityTest::fieldsAreNamedByTheirLabels()
         }
     }
     QVERIFY(fields > 0);
+}
+
+void AccessibilityTest::focusedPictureButtonShowsAFrameOverItsPicture()
+{
+    QWidget window;
+    QPixmap face(PictureButton::Size, PictureButton::Size);
+    face.fill(Qt::gray);
+    auto* button = new PictureButton(face, face, &window);
+    auto* other = new PictureButton(face, face, &window);
+    other->move(40, 0);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QColor highlight = button->palette().color(QPalette::Highlight);
+    const auto pixel = [&](int x, int y) { return button->grab().toImage().pixelColor(x, y); };
+
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(pixel(3, 18), QColor(Qt::gray));
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    // On each side, inside the bevel; the middle and the corner stay as the picture is.
+    for (const QPoint& point : { QPoint(3, 18), QPoint(18, 3), QPoint(32, 18), QPoint(18, 32) }) {
+        QCOMPARE(pixel(point.x(), point.y()), highlight);
+    }
+    QCOMPARE(pixel(18, 18), QColor(Qt::gray));
+    QCOMPARE(pixel(0, 0), QColor(Qt::gray));
 }
 
 QTEST_MAIN(AccessibilityTest)
