@@ -1,5 +1,7 @@
 #include "shell/files/FileEncryptDialog.h"
 
+#include "cipher/CodePage932.h"
+#include "cipher/WipeSecret.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "shell/widgets/UiText.h"
@@ -31,15 +33,21 @@ FileEncryptDialog::FileEncryptDialog(QWidget* parent)
     passwordEdit->setFocus();
 }
 
-void FileEncryptDialog::accept()
+bool FileEncryptDialog::Confirms(const std::string& codePage932Password)
 {
-    Guard([this] {
-        if (passwordEdit->text() != confirmationEdit->text()) {
-            MessageBoxes::Show(this, UiText(UserTexts::ConfirmationMismatch));
-            return;
-        }
-        FilePasswordDialog::accept();
-    });
+    std::string confirmation;
+    bool same = false;
+    try {
+        confirmation = ToCodePage932(confirmationEdit->text().toStdString());
+        same = confirmation == codePage932Password;
+    } catch (const CodePage932Error&) {
+        // The password went through, so a confirmation that does not cannot be the same.
+    }
+    WipeSecret(confirmation);
+    if (!same) {
+        MessageBoxes::Show(this, UiText(UserTexts::ConfirmationMismatch));
+    }
+    return same;
 }
 
 } // namespace vellora

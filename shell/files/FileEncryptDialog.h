@@ -11,10 +11,12 @@ class FileEncryptDialog : public FilePasswordDialog {
 public:
     explicit FileEncryptDialog(QWidget* parent);
 
-    // Stays open, after saying so, while the password and its confirmation differ.
-    void accept() override;
-
 private:
+    // The confirmation must give the same code page 932 bytes as the password: the bytes are
+    // the key, so two texts that give the same bytes (U+301C and U+FF5E both give 81 60) agree.
+    // While they differ the dialog stays open after saying so.
+    bool Confirms(const std::string& codePage932Password) override;
+
     QLineEdit* confirmationEdit;
 };
 

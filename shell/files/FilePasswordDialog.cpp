@@ -58,9 +58,17 @@ void FilePasswordDialog::accept()
             passwordEdit->setFocus();
             return;
         }
+        if (!Confirms(password)) {
+            return;
+        }
         deleteSource = deleteSourceBox->isChecked();
         QDialog::accept();
     });
+}
+
+bool FilePasswordDialog::Confirms(const std::string&)
+{
+    return true;
 }
 
 QLineEdit* FilePasswordDialog::NewPasswordEdit()

@@ -27,11 +27,15 @@ public:
     const std::string& Password() const { return password; }
     bool DeleteSource() const { return deleteSource; }
 
-    // Ends with OK unless code page 932 cannot represent the password, which it then says.
+    // Ends with OK unless code page 932 cannot represent the password, which it then says, or
+    // the password is not confirmed.
     void accept() override;
 
 protected:
     explicit FilePasswordDialog(QWidget* parent);
+
+    // Whether the password, as code page 932 bytes, may end the dialog; says why not itself.
+    virtual bool Confirms(const std::string& codePage932Password);
 
     static QLineEdit* NewPasswordEdit();
 

@@ -9,14 +9,28 @@ namespace vellora {
 
 MessageAnswer MessageBoxes::Show(QWidget* parent, const QString& text, MessageIcon icon, MessageButtons buttons)
 {
+    return Show(parent, MessageRequest { text, icon, buttons, {} });
+}
+
+MessageAnswer MessageBoxes::Show(QWidget* parent, const MessageRequest& request)
+{
     if (const auto& handler = SeamHandler<MessageBoxes::Handler>()) {
-        return handler(text, icon, buttons);
+        return handler(request);
     }
-    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
-        QCoreApplication::applicationName(), text,
-        buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    const bool question = request.buttons == MessageButtons::YesNo;
+    QMessageBox box(request.icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
+        QCoreApplication::applicationName(), request.text,
+        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (!request.details.isEmpty()) {
+        box.setDetailedText(request.details);
+    }
+    if (question) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     const int pressed = box.exec();
-    if (buttons == MessageButtons::Ok) {
+    if (!question) {
         return MessageAnswer::Ok;
     }
     return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;

@@ -16,10 +16,11 @@ namespace vellora {
 
 MessageRecorder::MessageRecorder()
 {
-    MessageBoxes::SetHandler([this](const QString& text, MessageIcon icon, MessageButtons buttons) {
+    MessageBoxes::SetHandler([this](const MessageRequest& request) {
         const QCursor* cursor = QApplication::overrideCursor();
-        shown.push_back({ text, icon, buttons, cursor != nullptr && cursor->shape() == Qt::WaitCursor });
-        return buttons == MessageButtons::YesNo ? yesNoAnswer : MessageAnswer::Ok;
+        shown.push_back({ request.text, request.icon, request.buttons,
+            cursor != nullptr && cursor->shape() == Qt::WaitCursor, request.details });
+        return request.buttons == MessageButtons::YesNo ? yesNoAnswer : MessageAnswer::Ok;
     });
 }
 

@@ -25,6 +25,7 @@ public:
         MessageIcon icon;
         MessageButtons buttons;
         bool waitCursor; // the wait cursor was showing under the box
+        QString details;
     };
 
     MessageRecorder();

@@ -554,8 +554,7 @@ void ClipboardDialogsTest::FailureInADialogEndsItAndLeavesTheCommand()
     // The dialog's own message fails, as when memory runs out inside its OK handler: the failure
     // must not cross the dialog's modal loop, but end the dialog and leave the command, whose
     // dispatch reports it.
-    MessageBoxes::SetHandler(
-        [](const QString&, MessageIcon, MessageButtons) -> MessageAnswer { throw std::bad_alloc(); });
+    MessageBoxes::SetHandler([](const MessageRequest&) -> MessageAnswer { throw std::bad_alloc(); });
     const ModalAnswer answer([kind](QWidget& modal) { Confirm(modal, kind, "pw", "other"); });
     bool thrown = false;
     try {

@@ -132,6 +132,7 @@ private slots:
     void cancelChangesNothingAndKeepsTheSelection();
     void functionKeyInADialogOpensHelp();
     void mismatchedConfirmationKeepsTheDialogOpen();
+    void confirmationWithTheSameCodePage932BytesIsAccepted();
     void passwordThatCodePage932CannotHoldKeepsTheDialogOpen();
     void failureInADialogEndsItAndIsReported_data();
     void failureInADialogEndsItAndIsReported();
@@ -461,6 +462,21 @@ void FileCommandsTest::mismatchedConfirmationKeepsTheDialogOpen()
     QVERIFY(Exists(a + ".VLX"));
 }
 
+void FileCommandsTest::confirmationWithTheSameCodePage932BytesIsAccepted()
+{
+    // WAVE DASH and FULLWIDTH TILDE are two texts but one pair of bytes, 81 60.
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        Item<QLineEdit>(dialog, 1000)->setText(QStringLiteral("a\u301C"));
+        Item<QLineEdit>(dialog, 1001)->setText(QStringLiteral("a\uFF5E"));
+        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+    });
+    Click(FileLockId);
+    QCOMPARE(messages->Texts(), QStringList { Encrypted });
+    QVERIFY(Exists(a + ".VLX"));
+}
+
 void FileCommandsTest::passwordThatCodePage932CannotHoldKeepsTheDialogOpen()
 {
     const QString unrepresentable = QStringLiteral("비밀");
@@ -500,8 +516,8 @@ void FileCommandsTest::failureInADialogEndsItAndIsReported()
     Choose({ a });
     // The dialog's own message fails, as when memory runs out inside its OK handler.
     QStringList shown;
-    MessageBoxes::SetHandler([&shown](const QString& text, MessageIcon, MessageButtons) {
-        shown << text;
+    MessageBoxes::SetHandler([&shown](const MessageRequest& request) {
+        shown << request.text;
         if (shown.size() == 1) {
             throw std::bad_alloc();
         }

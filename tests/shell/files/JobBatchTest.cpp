@@ -143,7 +143,7 @@ void JobBatchTest::waitCursorShowsDuringTheBatchExceptUnderItsMessages()
 {
     QWidget window;
     std::optional<Qt::CursorShape> underMessage;
-    MessageBoxes::SetHandler([&underMessage](const QString&, MessageIcon, MessageButtons) {
+    MessageBoxes::SetHandler([&underMessage](const MessageRequest&) {
         underMessage = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
         return MessageAnswer::Ok;
     });
