@@ -12,6 +12,7 @@
 #include "cli/TerminalProgressBar.h"
 #include "cli/TerminalPrompt.h"
 #include "clipboard/ClipboardSeedSetting.h"
+#include "files/FileBatch.h"
 #include "files/JobSettings.h"
 #include "files/SelectionList.h"
 #include "texts/UserTexts.h"
@@ -134,7 +135,7 @@ int CliApplication::RunShred(const CliOptions& options)
         if (!terminal) {
             throw CliFailure(UserTexts::NoTerminalForQuestion, ExitUsage);
         }
-        if (!terminal->AskYesNo(UserTexts::ShredQuestion)) {
+        if (!terminal->AskYesNo(ShredQuestionFor(selection.Size()))) {
             return ExitFailure;
         }
     }

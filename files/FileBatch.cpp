@@ -85,4 +85,9 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view) 
     return result;
 }
 
+std::string ShredQuestionFor(std::size_t fileCount)
+{
+    return FillText(UserTexts::ShredQuestionCounted, { UserTexts::ShredQuestion, std::to_string(fileCount) });
+}
+
 } // namespace vellora

@@ -73,4 +73,7 @@ private:
     std::string_view completion;
 };
 
+// The shred question with the number of files that it would destroy.
+std::string ShredQuestionFor(std::size_t fileCount);
+
 } // namespace vellora

@@ -42,6 +42,8 @@ inline constexpr std::string_view DecryptionFinished = "復号化処理が完了
 inline constexpr std::string_view ShreddingFinished = "シュレッダー処理が完了しました";
 inline constexpr std::string_view NothingSelected = "ファイルが選択されていません";
 inline constexpr std::string_view ShredQuestion = "選択したファイルの削除を行いますか？(undelete不可)";
+// The shred question (%1) with the number of files it would destroy (%2).
+inline constexpr std::string_view ShredQuestionCounted = "%1 (%2 個のファイル)";
 // Heads the list of sources that were overwritten but stayed, one path a line after it.
 inline constexpr std::string_view SourcesNotRemoved = "次のファイルは 0xFE で上書きしましたが、削除できませんでした:";
 // Ends that list in a message box when it is too long to show; %1 is how many are left out.

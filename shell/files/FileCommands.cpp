@@ -120,8 +120,14 @@ void FileCommands::ShredSelection()
     if (!EnsureSelection()) {
         return;
     }
-    if (MessageBoxes::Show(&window, UiText(UserTexts::ShredQuestion), MessageIcon::Warning, MessageButtons::YesNo)
-        != MessageAnswer::Yes) {
+    // The files are named in the details: the question stays short however many there are.
+    QString listed;
+    for (const std::string& path : selection) {
+        listed += (listed.isEmpty() ? QString() : QStringLiteral("\n")) + DisplayPath(path);
+    }
+    const MessageRequest question { UiText(ShredQuestionFor(selection.Size())), MessageIcon::Warning,
+        MessageButtons::YesNo, listed };
+    if (MessageBoxes::Show(&window, question) != MessageAnswer::Yes) {
         return;
     }
     RunBatch(FileBatch::Shredding());

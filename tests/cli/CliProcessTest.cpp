@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "cipher/EngineSetting.h"
 #include "clipboard/HexText.h"
+#include "files/FileBatch.h"
 #include "files/FileJobs.h"
 #include "files/ProgressSink.h"
 #include "tests/support/FileTestSupport.h"
@@ -607,7 +608,7 @@ TEST_F(CliOnTerminal, ShredAsksForConfirmation)
     Write("gone", 100);
     {
         test::CliTerminalSession session({ "shred", "kept" }, folder.Path());
-        session.Expect(std::string(UserTexts::ShredQuestion).append(UserTexts::YesNoHint));
+        session.Expect(ShredQuestionFor(1).append(UserTexts::YesNoHint));
         session.Type("n\n");
         EXPECT_EQ(session.Finish(), 1);
         EXPECT_FALSE(Contains(session.Screen(), ShreddingFinished));

@@ -43,7 +43,10 @@ const QString Encrypted = UiText(UserTexts::EncryptionFinished);
 const QString Decrypted = UiText(UserTexts::DecryptionFinished);
 const QString Shredded = UiText(UserTexts::ShreddingFinished);
 const QString NothingSelected = UiText(UserTexts::NothingSelected);
-const QString ShredQuestion = UiText(UserTexts::ShredQuestion);
+QString ShredQuestion(std::size_t fileCount)
+{
+    return UiText(ShredQuestionFor(fileCount));
+}
 const QString Mismatch = UiText(UserTexts::ConfirmationMismatch);
 
 QString Text(const std::string& path)
@@ -604,8 +607,9 @@ void FileCommandsTest::deleteAsksFirstAndNoKeepsEverything()
     Choose({ a });
     messages->yesNoAnswer = MessageAnswer::No;
     Click(DeleteId);
-    QCOMPARE(messages->Texts(), QStringList { ShredQuestion });
+    QCOMPARE(messages->Texts(), QStringList { ShredQuestion(1) });
     QCOMPARE(messages->shown.front().buttons, MessageButtons::YesNo);
+    QCOMPARE(messages->shown.front().details, Text(a));
     QCOMPARE(ReadAll(a), QByteArray("ay"));
     QCOMPARE(Texts(window->Selection()), Texts({ a }));
 }
@@ -617,7 +621,8 @@ void FileCommandsTest::deleteShredsAfterYes()
     nextChoice = Texts(chosen);
     messages->yesNoAnswer = MessageAnswer::Yes;
     Click(DeleteId);
-    QCOMPARE(messages->Texts(), (QStringList { ShredQuestion, Shredded }));
+    QCOMPARE(messages->Texts(), (QStringList { ShredQuestion(2), Shredded }));
+    QCOMPARE(messages->shown.front().details, Text(chosen[0]) + '\n' + Text(chosen[1]));
     QVERIFY(!Exists(chosen[0]));
     QVERIFY(!Exists(chosen[1]));
     QVERIFY(window->Selection().IsEmpty());
@@ -632,7 +637,7 @@ void FileCommandsTest::deleteFailureKeepsTheSelectionAndLaterFiles()
     messages->yesNoAnswer = MessageAnswer::Yes;
     Click(DeleteId);
     const FileError missing(FileErrorCause::NotFound, ENOENT, c);
-    QCOMPARE(messages->Texts(), (QStringList { ShredQuestion, QString::fromStdString(FileErrorMessage(missing)) }));
+    QCOMPARE(messages->Texts(), (QStringList { ShredQuestion(3), QString::fromStdString(FileErrorMessage(missing)) }));
     QCOMPARE(messages->shown.back().icon, MessageIcon::Stop);
     QVERIFY(!Exists(b));
     QCOMPARE(ReadAll(a), QByteArray("ay"));
@@ -654,7 +659,7 @@ void FileCommandsTest::deleteNamesTheFilesOverwrittenButNotRemoved()
     messages->yesNoAnswer = MessageAnswer::Yes;
     Click(DeleteId);
     QCOMPARE(messages->Texts().size(), 3);
-    QCOMPARE(messages->Texts().mid(0, 2), (QStringList { ShredQuestion, Shredded }));
+    QCOMPARE(messages->Texts().mid(0, 2), (QStringList { ShredQuestion(2), Shredded }));
     QVERIFY(messages->Texts().back().contains(Text(kept)));
     QVERIFY(!messages->Texts().back().contains(Text(gone)));
     QCOMPARE(ReadAll(kept), QByteArray(5000, char(0xFE)));
@@ -680,7 +685,7 @@ void FileCommandsTest::fileErrorStillNamesTheFilesOverwrittenButNotRemoved()
     const FileError notFound(FileErrorCause::NotFound, ENOENT, missing);
     QCOMPARE(messages->Texts().size(), 3);
     QCOMPARE(messages->Texts().mid(0, 2),
-        (QStringList { ShredQuestion, QString::fromStdString(FileErrorMessage(notFound)) }));
+        (QStringList { ShredQuestion(3), QString::fromStdString(FileErrorMessage(notFound)) }));
     QVERIFY(messages->Texts().back().contains(Text(kept)));
     QVERIFY(!messages->Texts().back().contains(Text(later)));
     QCOMPARE(ReadAll(kept), QByteArray(100, char(0xFE)));
@@ -720,7 +725,7 @@ void FileCommandsTest::dropsRouteByTheirPoint()
     Drop({ QUrl::fromLocalFile(Text(dropped[0])), QUrl::fromLocalFile(Text(dropped[1])) }, point);
 
     if (command == "shred") {
-        QCOMPARE(messages->Texts(), QStringList { ShredQuestion });
+        QCOMPARE(messages->Texts(), QStringList { ShredQuestion(2) });
         QVERIFY(opened.isEmpty());
     } else {
         QVERIFY(messages->shown.empty());
@@ -804,7 +809,7 @@ void FileCommandsTest::startupRequestActsAsADropOnItsButton()
         QTRY_COMPARE(shown, opened);
         QCOMPARE(listed, Texts({ single, inside }));
     } else if (command == StartupCommand::Delete) {
-        QTRY_COMPARE(messages->Texts(), QStringList { ShredQuestion });
+        QTRY_COMPARE(messages->Texts(), QStringList { ShredQuestion(2) });
     } else {
         QCoreApplication::processEvents();
         QVERIFY(shown.isEmpty() && messages->shown.empty());
