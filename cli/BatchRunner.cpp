@@ -2,6 +2,7 @@
 
 #include "cli/CliFailure.h"
 #include "cli/InterruptFlag.h"
+#include "cli/TerminalText.h"
 #include "files/FileError.h"
 #include "files/FileJobs.h"
 
@@ -16,11 +17,13 @@ namespace {
 // unfinished output goes as the job unwinds.
 class TerminalBatchView : public FileBatchView, private ProgressSink {
 public:
-    TerminalBatchView(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool barShown)
+    TerminalBatchView(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool barShown,
+        bool errorsOnTerminal)
         : out(output)
         , err(errors)
         , bar(progressBar)
         , shown(barShown)
+        , onTerminal(errorsOnTerminal)
     {
     }
 
@@ -37,13 +40,13 @@ public:
     void ShowFileSkipped(const std::string& message) override
     {
         bar.Clear();
-        err << message << std::endl;
+        err << Shown(message) << std::endl;
     }
 
     void ShowFileError(const FileError& error) override
     {
         bar.Clear();
-        err << FileErrorMessage(error) << std::endl;
+        err << Shown(FileErrorMessage(error)) << std::endl;
     }
 
     void ShowCompleted(std::string_view message) override
@@ -57,11 +60,14 @@ public:
         bar.Clear();
         err << heading << std::endl;
         for (const std::string& path : paths) {
-            err << "  " << path << std::endl;
+            err << "  " << Shown(path) << std::endl;
         }
     }
 
 private:
+    // Messages hold names, which may hold anything.
+    std::string Shown(const std::string& text) const { return onTerminal ? ShownOnTerminal(text) : text; }
+
     void SetRange(int minimum, int maximum) override
     {
         InterruptFlag::ThrowIfRaised();
@@ -78,14 +84,17 @@ private:
     std::ostream& err;
     TerminalProgressBar& bar;
     bool shown;
+    bool onTerminal;
 };
 
 } // namespace
 
-BatchRunner::BatchRunner(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar)
+BatchRunner::BatchRunner(
+    std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool errorsOnTerminal)
     : out(output)
     , err(errors)
     , progress(progressBar)
+    , onTerminal(errorsOnTerminal)
 {
 }
 
@@ -106,7 +115,7 @@ int BatchRunner::Shred(SelectionList& files)
 
 int BatchRunner::Run(const FileBatch& batch, SelectionList& files, bool showProgress)
 {
-    TerminalBatchView view(out, err, progress, showProgress);
+    TerminalBatchView view(out, err, progress, showProgress, onTerminal);
     FileBatch::Result result;
     try {
         result = batch.Run(files, view);

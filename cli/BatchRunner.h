@@ -14,7 +14,8 @@ namespace vellora {
 // standard error. A signal stops the batch between blocks. Returns the exit status.
 class BatchRunner {
 public:
-    BatchRunner(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar);
+    // errorsOnTerminal: errors go to a terminal, where names show their control characters escaped.
+    BatchRunner(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool errorsOnTerminal);
 
     int Encrypt(SelectionList& files, const JobSettings& settings);
     int Decrypt(SelectionList& files, const JobSettings& settings);
@@ -26,6 +27,7 @@ private:
     std::ostream& out;
     std::ostream& err;
     TerminalProgressBar& progress;
+    bool onTerminal;
 };
 
 } // namespace vellora

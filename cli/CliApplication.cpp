@@ -120,7 +120,7 @@ int CliApplication::RunFileJobs(const CliOptions& options)
 
     const InterruptFlag interrupts;
     TerminalProgressBar progress(err, progressColumns > 0, progressColumns);
-    BatchRunner runner(out, err, progress);
+    BatchRunner runner(out, err, progress, progressColumns > 0);
     if (options.command == CliCommand::Encrypt) {
         return runner.Encrypt(selection, batch.settings);
     }
@@ -141,7 +141,7 @@ int CliApplication::RunShred(const CliOptions& options)
     }
     const InterruptFlag interrupts;
     TerminalProgressBar noProgress(err, false, 0);
-    return BatchRunner(out, err, noProgress).Shred(selection);
+    return BatchRunner(out, err, noProgress, progressColumns > 0).Shred(selection);
 }
 
 int CliApplication::RunClipText(const CliOptions& options)
