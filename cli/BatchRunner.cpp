@@ -123,7 +123,7 @@ int BatchRunner::Run(const FileBatch& batch, SelectionList& files, bool showProg
         progress.Clear();
         throw;
     }
-    return result.completed && result.skipped == 0 ? ExitSuccess : ExitFailure;
+    return result.completed && result.skipped == 0 && result.unreadFolders.empty() ? ExitSuccess : ExitFailure;
 }
 
 } // namespace vellora

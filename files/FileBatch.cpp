@@ -50,9 +50,13 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view) 
     const std::vector<std::string> paths(selection.begin(), selection.end());
     ProgressSink& progress = view.Progress();
     Result result;
+    result.unreadFolders = selection.UnreadFolders();
     const auto nameNotRemoved = [&] {
         if (!result.notRemoved.empty()) {
             view.ShowNotRemoved(UserTexts::SourcesNotRemoved, result.notRemoved);
+        }
+        if (!result.unreadFolders.empty()) {
+            view.ShowNotRemoved(UserTexts::FoldersNotRead, result.unreadFolders);
         }
     };
     try {

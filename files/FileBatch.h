@@ -32,8 +32,8 @@ public:
     // The failure that ended the batch.
     virtual void ShowFileError(const FileError& error) = 0;
     virtual void ShowCompleted(std::string_view message) = 0;
-    // The heading, then the files overwritten with 0xFE that could not be removed, in the
-    // batch's order; never empty.
+    // The heading, then its paths, never empty: the files overwritten with 0xFE that could not
+    // be removed, in the batch's order, or the folders that could not be read.
     virtual void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) = 0;
 };
 
@@ -41,7 +41,8 @@ public:
 // to tail. A file that its job skips (a wrong password) is reported and the next one follows; a
 // FileError is reported and ends the batch, no later file is touched and the selection stays as
 // it was; only a whole batch clears the selection and reports its completion. However the batch
-// ends, the files that were overwritten but could not be removed are named last.
+// ends, the files that were overwritten but could not be removed are named last, and then the
+// folders that could not be read, whose files the batch could not take.
 class FileBatch {
 public:
     // What a job did with one file, as far as the batch is concerned.
@@ -57,6 +58,7 @@ public:
         bool completed = false;
         std::size_t skipped = 0;
         std::vector<std::string> notRemoved;
+        std::vector<std::string> unreadFolders;
     };
 
     // The jobs read the settings while the batch runs.

@@ -42,10 +42,12 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-void AddFolderFiles(const std::string& folderPath, std::vector<std::string>& paths)
+void AddFolderFiles(
+    const std::string& folderPath, std::vector<std::string>& paths, std::vector<std::string>& unreadFolders)
 {
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folderPath.c_str()), closedir);
     if (!listing) {
+        unreadFolders.push_back(folderPath);
         return;
     }
     while (const dirent* entry = readdir(listing.get())) {
@@ -55,7 +57,7 @@ void AddFolderFiles(const std::string& folderPath, std::vector<std::string>& pat
         std::string path = folderPath + "/" + entry->d_name;
         switch (KindOf(*entry, path)) {
         case EntryKind::Folder:
-            AddFolderFiles(path, paths);
+            AddFolderFiles(path, paths, unreadFolders);
             break;
         case EntryKind::LinkToFolder:
             // Not walked: a link back up the tree would never end, and a link elsewhere would

@@ -9,7 +9,9 @@ namespace vellora {
 bool IsFolder(const std::string& path);
 
 // Appends every file beneath the folder, pre-order in listing order, skipping dot-names and
-// links to folders. A folder that cannot be listed contributes nothing.
-void AddFolderFiles(const std::string& folderPath, std::vector<std::string>& paths);
+// links to folders. A folder that cannot be listed (no access, or a path too long) contributes
+// no file and is appended to unreadFolders, so that the user learns what was left out.
+void AddFolderFiles(
+    const std::string& folderPath, std::vector<std::string>& paths, std::vector<std::string>& unreadFolders);
 
 } // namespace vellora

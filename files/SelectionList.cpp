@@ -7,7 +7,7 @@ namespace vellora {
 void SelectionList::AppendDropped(const std::string& path)
 {
     if (IsFolder(path)) {
-        AddFolderFiles(path, paths);
+        AddFolderFiles(path, paths, unreadFolders);
     } else {
         paths.push_back(path);
     }

@@ -46,6 +46,8 @@ inline constexpr std::string_view ShredQuestion = "選択したファイルの�
 inline constexpr std::string_view ShredQuestionCounted = "%1 (%2 個のファイル)";
 // Heads the list of sources that were overwritten but stayed, one path a line after it.
 inline constexpr std::string_view SourcesNotRemoved = "次のファイルは 0xFE で上書きしましたが、削除できませんでした:";
+// Heads the list of folders whose files were left out because they could not be read.
+inline constexpr std::string_view FoldersNotRead = "次のフォルダは読めなかったため、中のファイルは処理していません:";
 // Ends that list in a message box when it is too long to show; %1 is how many are left out.
 inline constexpr std::string_view MoreSourcesNotRemoved = "ほか %1 個のファイル";
 

@@ -5,7 +5,10 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,11 +69,13 @@ TEST_F(FolderWalkTest, WalksPreOrderInListingOrderSkippingDotNamesAndFolderLinks
 
     const std::string a = folder / "A";
     Paths paths;
-    AddFolderFiles(a, paths);
+    Paths unread;
+    AddFolderFiles(a, paths, unread);
     const Paths expected = InListingOrder(a,
         { { "a1", { a + "/a1" } }, { "B", { a + "/B/b1" } }, { "a2", { a + "/a2" } },
             { "linkToFile", { a + "/linkToFile" } }, { "dangling", { a + "/dangling" } } });
     EXPECT_EQ(paths, expected);
+    EXPECT_TRUE(unread.empty());
 }
 
 TEST_F(FolderWalkTest, AppendsAfterWhatTheListHeldAndKeepsTheFolderPathAsGiven)
@@ -78,11 +83,12 @@ TEST_F(FolderWalkTest, AppendsAfterWhatTheListHeldAndKeepsTheFolderPathAsGiven)
     MakeFolder("D");
     MakeFile("D/d1");
     Paths paths { "earlier" };
-    AddFolderFiles(folder / "D/", paths);
+    Paths unread;
+    AddFolderFiles(folder / "D/", paths, unread);
     EXPECT_EQ(paths, (Paths { "earlier", folder / "D//d1" }));
 }
 
-TEST_F(FolderWalkTest, EmptyMissingAndUnlistableFoldersContributeNothing)
+TEST_F(FolderWalkTest, EmptyMissingAndUnlistableFoldersContributeNoFileAndTheUnreadAreNamed)
 {
     MakeFolder("Empty");
     MakeFolder("A");
@@ -98,15 +104,28 @@ TEST_F(FolderWalkTest, EmptyMissingAndUnlistableFoldersContributeNothing)
         std::string listed;
         for (const char* name : { "Empty", "Missing", "Shut", "A" }) {
             Paths paths;
-            AddFolderFiles(folder / name, paths);
+            Paths unread;
+            AddFolderFiles(folder / name, paths, unread);
             for (const std::string& path : paths) {
                 listed += path + "\n";
+            }
+            for (const std::string& path : unread) {
+                listed += "unread " + path + "\n";
             }
         }
         return listed;
     });
     ASSERT_TRUE(result.exitedNormally);
-    EXPECT_EQ(result.output, folder / "A/a1" + "\n");
+    // The listing's order within A is the file system's own.
+    std::vector<std::string> lines;
+    std::istringstream output(result.output);
+    for (std::string line; std::getline(output, line);) {
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines,
+        (Paths { folder / "A/a1", "unread " + folder / "A/Closed", "unread " + folder / "Missing",
+            "unread " + folder / "Shut" }));
 }
 
 TEST_F(FolderWalkTest, FolderTestFollowsLinksAndCountsTheRestAsFiles)
