@@ -44,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FileError&) {
         failed = true;
     }
-    if (failed) {
-        Require(folder.Contents() == before, "a failed decryption leaves the folder as it was");
-    } else {
-        Require(folder.Read("sample.VLX") == file, "a decryption leaves its source untouched");
+    auto after = folder.Contents();
+    if (!failed) {
+        Require(after.erase("sample") == 1, "a decryption writes its output");
     }
+    Require(after == before,
+        failed ? "a failed decryption leaves the folder as it was"
+               : "a decryption leaves its source untouched and nothing else behind");
     return 0;
 }

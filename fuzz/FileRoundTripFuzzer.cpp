@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove(folder.PathOf("plain"));
     const JobResult decrypted = DecryptFile(encrypted.outputPath, settings, progress, localSeconds);
     Require(decrypted.outcome == JobOutcome::Completed, "the right password is taken");
-    Require(folder.Read("plain") == plain, "the round trip gives the bytes back");
+    const auto contents = folder.Contents();
+    Require(contents.size() == 2 && contents.count("plain") == 1 && contents.at("plain") == plain,
+        "the round trip gives the bytes back and leaves nothing else");
     return 0;
 }
