@@ -3,6 +3,7 @@
 #include "cipher/CodePage932.h"
 #include "cli/CliFailure.h"
 #include "clipboard/HexText.h"
+#include "texts/UserTexts.h"
 
 namespace vellora {
 
@@ -17,11 +18,10 @@ template <typename Conversion> std::string Converted(Conversion conversion)
 {
     try {
         return conversion();
-    } catch (const CodePage932Error& error) {
-        throw CliFailure(
-            std::string("テキストをコードページ 932 (Shift_JIS) で表せません: ") + error.what(), ExitFailure);
-    } catch (const ClipboardTextTooLong& error) {
-        throw CliFailure(error.what(), ExitFailure);
+    } catch (const CodePage932Error&) {
+        throw CliFailure(UserTexts::TextCodePage932Refusal, ExitFailure);
+    } catch (const ClipboardTextTooLong&) {
+        throw CliFailure(UserTexts::ClipboardTextTooLong, ExitFailure);
     }
 }
 

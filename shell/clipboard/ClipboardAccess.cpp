@@ -4,6 +4,8 @@
 #include "clipboard/ClipboardSeedSetting.h"
 #include "clipboard/HexText.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,10 +18,6 @@
 namespace vellora {
 namespace {
 
-const QString NoTextMessage = QStringLiteral("クリップボードの内容がテキストではありません");
-const QString UnrepresentableMessage = QStringLiteral(
-    "クリップボードのテキストにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません");
-
 // Clipboard managers that honour this type keep the text out of their history.
 const QString SecretHintType = QStringLiteral("x-kde-passwordManagerHint");
 
@@ -31,17 +29,17 @@ bool ConvertClipboard(Conversion convert, std::string_view password, Marking mar
 {
     const std::optional<QString> text = ReadClipboardText();
     if (!text) {
-        MessageBoxes::Show(parent, NoTextMessage);
+        MessageBoxes::Show(parent, UiText(UserTexts::ClipboardNotText));
         return false;
     }
     std::string result;
     try {
         result = convert(ToCodePage932(text->toStdString()), password, LoadClipboardSeed());
     } catch (const CodePage932Error&) {
-        MessageBoxes::Show(parent, UnrepresentableMessage);
+        MessageBoxes::Show(parent, UiText(UserTexts::ClipboardCodePage932Refusal));
         return false;
-    } catch (const ClipboardTextTooLong& error) {
-        MessageBoxes::Show(parent, QString::fromUtf8(error.what()));
+    } catch (const ClipboardTextTooLong&) {
+        MessageBoxes::Show(parent, UiText(UserTexts::ClipboardTextTooLong));
         return false;
     }
     // A wrong password may decrypt to NUL bytes; a reader sees the text only up to the first.

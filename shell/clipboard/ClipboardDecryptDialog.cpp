@@ -2,6 +2,8 @@
 
 #include "shell/clipboard/ClipboardAccess.h"
 #include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,10 +13,10 @@ namespace vellora {
 ClipboardDecryptDialog::ClipboardDecryptDialog(QWidget* owner)
     : ClipboardDialog(owner)
 {
-    DialogTemplate layout(*this, QStringLiteral("クリップボードの復号化"), 239, 185);
+    DialogTemplate layout(*this, UiText(UserTexts::ClipboardDecryptCaption), 239, 185);
     QPushButton* ok = AddButtons(layout, 165);
     passwordEdit = AddPasswordEdit(layout, 1000, 5);
-    AddLabel(layout, QStringLiteral("パスワード："), 10, *passwordEdit);
+    AddLabel(layout, UiText(UserTexts::PasswordLabel), 10, *passwordEdit);
     AddPreview(layout, 45, 30);
 
     LoadClipboardPreview();

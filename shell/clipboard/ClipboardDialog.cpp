@@ -5,6 +5,8 @@
 #include "shell/clipboard/ClipboardAccess.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,10 +54,10 @@ QLineEdit* ClipboardDialog::AddPasswordEdit(DialogTemplate& layout, int itemId, 
 
 QPushButton* ClipboardDialog::AddButtons(DialogTemplate& layout, int y)
 {
-    auto* ok = layout.Add(1, 130, y, 50, 14, new QPushButton(QStringLiteral("OK")));
+    auto* ok = layout.Add(1, 130, y, 50, 14, new QPushButton(UiText(UserTexts::OkButton)));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* cancel = layout.Add(2, 185, y, 50, 14, new QPushButton(QStringLiteral("ｷｬﾝｾﾙ")));
+    auto* cancel = layout.Add(2, 185, y, 50, 14, new QPushButton(UiText(UserTexts::CancelButton)));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     return ok;
 }
@@ -71,7 +73,7 @@ void ClipboardDialog::AddPreview(DialogTemplate& layout, int y, int labelY)
     preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     preview->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     preview->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    AddLabel(layout, QStringLiteral("クリップボードの内容"), labelY, *preview);
+    AddLabel(layout, UiText(UserTexts::ClipboardContentsLabel), labelY, *preview);
 }
 
 void ClipboardDialog::AddLabel(DialogTemplate& layout, const QString& text, int y, QWidget& field)
@@ -86,8 +88,8 @@ bool ClipboardDialog::TakePassword(const QLineEdit& edit, std::string& target)
         WipeSecret(target);
         target = std::move(bytes);
         return true;
-    } catch (const CodePage932Error& error) {
-        MessageBoxes::Show(this, QString::fromUtf8(error.what()));
+    } catch (const CodePage932Error&) {
+        MessageBoxes::Show(this, UiText(UserTexts::PasswordCodePage932Refusal));
         return false;
     }
 }

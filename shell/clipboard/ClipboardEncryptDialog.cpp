@@ -5,6 +5,8 @@
 #include "shell/clipboard/CodePage932Limit.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QLineEdit>
 
@@ -13,14 +15,14 @@ namespace vellora {
 ClipboardEncryptDialog::ClipboardEncryptDialog(QWidget* owner)
     : ClipboardDialog(owner)
 {
-    DialogTemplate layout(*this, QStringLiteral("クリップボードの暗号化"), 239, 203);
+    DialogTemplate layout(*this, UiText(UserTexts::ClipboardEncryptCaption), 239, 203);
     passwordEdit = AddPasswordEdit(layout, 1000, 5);
     confirmationEdit = AddPasswordEdit(layout, 1001, 25);
     passwordEdit->setValidator(new CodePage932Limit(MaxPasswordBytes, passwordEdit));
     confirmationEdit->setValidator(new CodePage932Limit(MaxPasswordBytes, confirmationEdit));
     AddButtons(layout, 185);
-    AddLabel(layout, QStringLiteral("パスワード："), 10, *passwordEdit);
-    AddLabel(layout, QStringLiteral("パスワードの確認："), 30, *confirmationEdit);
+    AddLabel(layout, UiText(UserTexts::PasswordLabel), 10, *passwordEdit);
+    AddLabel(layout, UiText(UserTexts::ConfirmationLabel), 30, *confirmationEdit);
     AddPreview(layout, 65, 50);
 
     LoadClipboardPreview();
@@ -34,7 +36,7 @@ void ClipboardEncryptDialog::accept()
             return;
         }
         if (password != confirmation) {
-            MessageBoxes::Show(this, QStringLiteral("パスワードの確認とあっていません"));
+            MessageBoxes::Show(this, UiText(UserTexts::ConfirmationMismatch));
             return;
         }
         EncryptClipboard(password, this);

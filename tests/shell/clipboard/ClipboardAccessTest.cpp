@@ -5,6 +5,8 @@
 #include "clipboard/ClipboardSeedSetting.h"
 #include "clipboard/HexText.h"
 #include "shell/clipboard/ClipboardAccess.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QSettings>
 #include <QTest>
@@ -41,7 +43,7 @@ private:
 
 namespace {
 
-const QString NoText = QStringLiteral("クリップボードの内容がテキストではありません");
+const QString NoText = UiText(UserTexts::ClipboardNotText);
 
 std::string Cp932(const QString& text)
 {
@@ -149,9 +151,8 @@ void ClipboardAccessTest::RefusalsLeaveTheClipboardAsItWas_data()
     QTest::addColumn<bool>("encrypt");
     QTest::addColumn<QString>("text"); // a null text: a picture and no text
     QTest::addColumn<QString>("message");
-    const QString unrepresentable = QStringLiteral(
-        "クリップボードのテキストにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません");
-    const QString tooLong = QString::fromUtf8(ClipboardTextTooLong().what());
+    const QString unrepresentable = UiText(UserTexts::ClipboardCodePage932Refusal);
+    const QString tooLong = UiText(UserTexts::ClipboardTextTooLong);
 
     QTest::newRow("encrypt, a picture") << true << QString() << NoText;
     QTest::newRow("decrypt, a picture") << false << QString() << NoText;

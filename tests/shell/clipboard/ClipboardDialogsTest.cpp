@@ -8,6 +8,8 @@
 #include "shell/clipboard/ClipboardEncryptDialog.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/DialogUnits.h"
+#include "shell/widgets/UiText.h"
+#include "texts/UserTexts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,8 +64,8 @@ private:
 
 namespace {
 
-const QString NoText = QStringLiteral("クリップボードの内容がテキストではありません");
-const QString Mismatch = QStringLiteral("パスワードの確認とあっていません");
+const QString NoText = UiText(UserTexts::ClipboardNotText);
+const QString Mismatch = UiText(UserTexts::ConfirmationMismatch);
 const QString SecretHint = QStringLiteral("x-kde-passwordManagerHint");
 
 enum class Kind { Encrypt, Decrypt };
@@ -174,18 +176,25 @@ void ClipboardDialogsTest::DialogsFollowTheirTemplates_data()
 
     QTest::newRow("encrypt: password") << Kind::Encrypt << 1000 << QRect(85, 5, 150, 15) << QString();
     QTest::newRow("encrypt: confirmation") << Kind::Encrypt << 1001 << QRect(85, 25, 150, 15) << QString();
-    QTest::newRow("encrypt: OK") << Kind::Encrypt << 1 << QRect(130, 185, 50, 14) << "OK";
-    QTest::newRow("encrypt: Cancel") << Kind::Encrypt << 2 << QRect(185, 185, 50, 14) << "ｷｬﾝｾﾙ";
+    QTest::newRow("encrypt: OK") << Kind::Encrypt << 1 << QRect(130, 185, 50, 14) << UiText(UserTexts::OkButton);
+    QTest::newRow("encrypt: Cancel") << Kind::Encrypt << 2 << QRect(185, 185, 50, 14)
+                                     << UiText(UserTexts::CancelButton);
     QTest::newRow("encrypt: preview") << Kind::Encrypt << 1017 << QRect(5, 65, 230, 115) << QString();
-    QTest::newRow("encrypt: password label") << Kind::Encrypt << 0 << QRect(5, 10, 75, 10) << "パスワード：";
-    QTest::newRow("encrypt: confirmation label") << Kind::Encrypt << 0 << QRect(5, 30, 75, 10) << "パスワードの確認：";
-    QTest::newRow("encrypt: preview label") << Kind::Encrypt << 0 << QRect(5, 50, 75, 10) << "クリップボードの内容";
-    QTest::newRow("decrypt: OK") << Kind::Decrypt << 1 << QRect(130, 165, 50, 14) << "OK";
-    QTest::newRow("decrypt: Cancel") << Kind::Decrypt << 2 << QRect(185, 165, 50, 14) << "ｷｬﾝｾﾙ";
+    QTest::newRow("encrypt: password label")
+        << Kind::Encrypt << 0 << QRect(5, 10, 75, 10) << UiText(UserTexts::PasswordLabel);
+    QTest::newRow("encrypt: confirmation label")
+        << Kind::Encrypt << 0 << QRect(5, 30, 75, 10) << UiText(UserTexts::ConfirmationLabel);
+    QTest::newRow("encrypt: preview label")
+        << Kind::Encrypt << 0 << QRect(5, 50, 75, 10) << UiText(UserTexts::ClipboardContentsLabel);
+    QTest::newRow("decrypt: OK") << Kind::Decrypt << 1 << QRect(130, 165, 50, 14) << UiText(UserTexts::OkButton);
+    QTest::newRow("decrypt: Cancel") << Kind::Decrypt << 2 << QRect(185, 165, 50, 14)
+                                     << UiText(UserTexts::CancelButton);
     QTest::newRow("decrypt: password") << Kind::Decrypt << 1000 << QRect(85, 5, 150, 15) << QString();
-    QTest::newRow("decrypt: password label") << Kind::Decrypt << 0 << QRect(5, 10, 75, 10) << "パスワード：";
+    QTest::newRow("decrypt: password label")
+        << Kind::Decrypt << 0 << QRect(5, 10, 75, 10) << UiText(UserTexts::PasswordLabel);
     QTest::newRow("decrypt: preview") << Kind::Decrypt << 1017 << QRect(5, 45, 230, 115) << QString();
-    QTest::newRow("decrypt: preview label") << Kind::Decrypt << 0 << QRect(5, 30, 75, 10) << "クリップボードの内容";
+    QTest::newRow("decrypt: preview label")
+        << Kind::Decrypt << 0 << QRect(5, 30, 75, 10) << UiText(UserTexts::ClipboardContentsLabel);
 }
 
 void ClipboardDialogsTest::DialogsFollowTheirTemplates()
@@ -197,10 +206,10 @@ void ClipboardDialogsTest::DialogsFollowTheirTemplates()
     const auto dialog = OpenDialog(kind);
     const DialogUnits scale(DialogUnits::TemplateFont());
     if (kind == Kind::Encrypt) {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("クリップボードの暗号化"));
+        QCOMPARE(dialog->windowTitle(), UiText(UserTexts::ClipboardEncryptCaption));
         QCOMPARE(dialog->size(), scale.ToPixels(0, 0, 239, 203).size());
     } else {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("クリップボードの復号化"));
+        QCOMPARE(dialog->windowTitle(), UiText(UserTexts::ClipboardDecryptCaption));
         QCOMPARE(dialog->size(), scale.ToPixels(0, 0, 239, 185).size());
     }
     const QRect pixels = scale.ToPixels(units.x(), units.y(), units.width(), units.height());
@@ -482,7 +491,7 @@ void ClipboardDialogsTest::PasswordOutsideCodePage932IsRefused()
     const auto dialog = OpenDialog(Kind::Decrypt);
     Field(*dialog, 1000)->setText(QStringLiteral("pw\U0001F511"));
     Press(*dialog, 1);
-    QCOMPARE(messages->Texts().size(), 1);
+    QCOMPARE(messages->Texts(), QStringList { UiText(UserTexts::PasswordCodePage932Refusal) });
     QVERIFY(dialog->isVisible());
     QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
 }
