@@ -103,7 +103,8 @@ void MainToolWindow::AddButton(DialogTemplate& layout, int itemId, const char* p
 {
     const QString picture = QStringLiteral(":/pictures/%1").arg(QLatin1String(pictureName));
     auto* button = layout.Add(itemId, x, 0, 21, 24,
-        new PictureButton(QPixmap(picture + QStringLiteral("U.png")), QPixmap(picture + QStringLiteral("D.png"))));
+        new PictureButton(PictureButton::LoadPicture(picture + QStringLiteral("U.png")),
+            PictureButton::LoadPicture(picture + QStringLiteral("D.png"))));
     button->move(ButtonRow::LeftOf(x), 0);
     button->setToolTip(UiText(toolTip));
     button->setAccessibleName(button->toolTip());

@@ -1,11 +1,16 @@
 #include "shell/PictureButton.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include <cmath>
 
 namespace vellora {
 
-PictureButton::PictureButton(QPixmap upPicture, QPixmap downPicture, QWidget* parent)
+PictureButton::PictureButton(QIcon upPicture, QIcon downPicture, QWidget* parent)
     : QAbstractButton(parent)
     , up(std::move(upPicture))
     , down(std::move(downPicture))
@@ -14,15 +19,45 @@ PictureButton::PictureButton(QPixmap upPicture, QPixmap downPicture, QWidget* pa
     setFixedSize(Size, Size);
 }
 
+QIcon PictureButton::LoadPicture(const QString& fileName)
+{
+    QIcon icon(fileName);
+    const QFileInfo file(fileName);
+    for (const char* scale : { "@2x", "@3x" }) {
+        const QString scaled
+            = file.dir().filePath(file.completeBaseName() + QLatin1String(scale) + '.' + file.suffix());
+        if (QFileInfo::exists(scaled)) {
+            icon.addFile(scaled);
+        }
+    }
+    return icon;
+}
+
 QSize PictureButton::sizeHint() const
 {
     return QSize(Size, Size);
 }
 
+QPixmap PictureButton::Picture(qreal devicePixelRatio) const
+{
+    // Normal mode in every state: a disabled button keeps its picture as drawn. Between whole
+    // ratios the next larger drawing is scaled down, which stays sharp where scaling up would not.
+    const QIcon& icon = isDown() ? down : up;
+    const QPixmap picture = icon.pixmap(QSize(Size, Size), std::ceil(devicePixelRatio));
+    if (picture.devicePixelRatio() <= devicePixelRatio) {
+        return picture;
+    }
+    const int devicePixels = static_cast<int>(std::ceil(Size * devicePixelRatio));
+    QPixmap scaled = picture.scaled(devicePixels, devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(devicePixelRatio);
+    return scaled;
+}
+
 void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, isDown() ? down : up);
+    // The device painted on, which is an image of its own when the button is rendered or grabbed.
+    painter.drawPixmap(0, 0, Picture(painter.paintEngine()->paintDevice()->devicePixelRatioF()));
     if (hasFocus()) {
         // The keyboard focus, inside the picture's bevel, in the palette's highlight so that it
         // shows on a dark palette too.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRectF>
 #include <QString>
 
 #include <cstdio>
@@ -193,11 +194,18 @@ QImage ToSixteenColours(const QImage& image)
 }
 
 // The face, the bevel and the symbol; pressed inverts the bevel and moves the symbol by a pixel.
-QImage Button(Symbol symbol, Lock lock, bool pressed)
+// Scale draws the same picture at that many device pixels per picture pixel, for screens scaled
+// to 200 % and 300 %: the pens grow with it and the half-pixel shift puts each one-pixel line on
+// whole device pixels.
+QImage Button(Symbol symbol, Lock lock, bool pressed, int scale)
 {
-    QImage image(ButtonSize, ButtonSize, QImage::Format_RGB32);
+    QImage image(ButtonSize * scale, ButtonSize * scale, QImage::Format_RGB32);
     image.fill(Silver);
     QPainter painter(&image);
+    if (scale > 1) {
+        painter.scale(scale, scale);
+        painter.translate(0.5, 0.5);
+    }
     const int last = ButtonSize - 1;
     const QColor outerLight = pressed ? Black : White;
     const QColor innerLight = pressed ? Grey : Silver;
@@ -216,7 +224,7 @@ QImage Button(Symbol symbol, Lock lock, bool pressed)
     painter.drawLine(1, last - 1, last - 1, last - 1);
     painter.drawLine(last - 1, 1, last - 1, last - 1);
 
-    painter.setClipRect(2, 2, ButtonSize - 4, ButtonSize - 4);
+    painter.setClipRect(QRectF(scale > 1 ? 1.5 : 2, scale > 1 ? 1.5 : 2, ButtonSize - 4, ButtonSize - 4));
     painter.translate(pressed ? 1 : 0, pressed ? 1 : 0);
     symbol(painter);
     if (lock != Lock::None) {
@@ -260,11 +268,19 @@ int main(int argc, char* argv[])
         { "FILEOPEN", OpenFolder, Lock::None },
         { "HELP", QuestionMark, Lock::None },
     };
+    // The "@2x" and "@3x" names are the ones the window looks for beside each picture.
+    const struct {
+        int scale;
+        const char* suffix;
+    } scales[] = { { 1, "" }, { 2, "@2x" }, { 3, "@3x" } };
     bool saved = true;
     for (const auto& button : buttons) {
-        const QString name = QString::fromLatin1(button.name);
-        saved &= Save(Button(button.symbol, button.lock, false), resources.filePath("pictures/" + name + "U.png"));
-        saved &= Save(Button(button.symbol, button.lock, true), resources.filePath("pictures/" + name + "D.png"));
+        for (const auto& [scale, suffix] : scales) {
+            const QString name = "pictures/" + QString::fromLatin1(button.name);
+            const QString ending = QString::fromLatin1(suffix) + ".png";
+            saved &= Save(Button(button.symbol, button.lock, false, scale), resources.filePath(name + "U" + ending));
+            saved &= Save(Button(button.symbol, button.lock, true, scale), resources.filePath(name + "D" + ending));
+        }
     }
     return saved ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolTip>
+#include <QtMath>
 
 #include <new>
 #include <optional>
@@ -61,6 +63,8 @@ private slots:
     void enterAndSpacePressTheFocusedButton();
     void pictureShowsDownOnlyWhilePressed_data();
     void pictureShowsDownOnlyWhilePressed();
+    void picturesStaySharpOnScaledScreens_data();
+    void picturesStaySharpOnScaledScreens();
     void escapeAndTheCloseBoxEndTheWindow_data();
     void escapeAndTheCloseBoxEndTheWindow();
     void sysCommandOpensAboutForIdsSixteenToThirtyOne_data();
@@ -96,6 +100,43 @@ void MainToolWindowTest::buttonRowStandsInDisplayOrderUnderTheDropZones()
     QCOMPARE(Button(window, 1009)->x(), 79);
     QCOMPARE(Button(window, 1008)->x(), 116);
     QCOMPARE(Button(window, 1012)->x(), 153);
+}
+
+void MainToolWindowTest::picturesStaySharpOnScaledScreens_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("150 %") << 1.5;
+    QTest::newRow("200 %") << 2.0;
+    QTest::newRow("300 %") << 3.0;
+}
+
+// Every button, up and down, paints a picture with at least one pixel of its own for each device
+// pixel; one picture stretched over more device pixels would look blocky.
+void MainToolWindowTest::picturesStaySharpOnScaledScreens()
+{
+    QFETCH(qreal, ratio);
+    MainToolWindow window;
+    const QList<PictureButton*> buttons = window.findChildren<PictureButton*>();
+    QCOMPARE(buttons.size(), 7);
+    const int devicePixels = qCeil(ratio * PictureButton::Size);
+    for (PictureButton* button : buttons) {
+        for (bool down : { false, true }) {
+            button->setDown(down);
+            const QString name = button->objectName() + (down ? " down" : " up");
+            const QPixmap picture = button->Picture(ratio);
+            QVERIFY2(picture.width() >= devicePixels && picture.height() >= devicePixels, qPrintable(name));
+
+            // And that picture is what the button paints on such a device.
+            QImage painted(devicePixels, devicePixels, QImage::Format_RGB32);
+            painted.setDevicePixelRatio(ratio);
+            painted.fill(Qt::magenta);
+            button->render(&painted);
+            const QImage expected = picture.toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(expected.size(), painted.size());
+            QVERIFY2(painted == expected, qPrintable(name));
+        }
+    }
 }
 
 void MainToolWindowTest::buttonsCarryTheirTooltips_data()
