@@ -9,13 +9,13 @@ namespace vellora {
 void MainToolWindow::OnCripLock()
 {
     ClipboardEncryptDialog dialog(this);
-    dialog.Exec();
+    dialog.exec();
 }
 
 void MainToolWindow::OnCripUnlock()
 {
     ClipboardDecryptDialog dialog(this);
-    dialog.Exec();
+    dialog.exec();
 }
 
 } // namespace vellora

@@ -151,7 +151,7 @@ void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch&
         return;
     }
     dialog.SetPaths(selection);
-    if (dialog.Exec() != QDialog::Accepted) {
+    if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     jobSettings.password = dialog.Password();

@@ -4,9 +4,9 @@
 
 namespace vellora {
 
-int GuardedDialog::Exec()
+int GuardedDialog::exec()
 {
-    const int result = exec();
+    const int result = QDialog::exec();
     if (failure) {
         std::rethrow_exception(std::exchange(failure, nullptr));
     }
