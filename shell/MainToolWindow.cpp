@@ -5,6 +5,8 @@
 #include "shell/HelpViewer.h"
 #include "shell/PictureButton.h"
 #include "shell/StartupArguments.h"
+#include "shell/clipboard/ClipboardDecryptDialog.h"
+#include "shell/clipboard/ClipboardEncryptDialog.h"
 #include "shell/files/DropZones.h"
 #include "shell/widgets/ButtonRow.h"
 #include "shell/widgets/DialogTemplate.h"
@@ -139,6 +141,19 @@ void MainToolWindow::Start(const StartupRequest& request)
 void MainToolWindow::Dispatch(const std::function<void()>& command)
 {
     CommandDispatch::Run(this, command);
+}
+
+// Each clipboard dialog does its whole work itself; its result is of no further use here.
+void MainToolWindow::OnCripLock()
+{
+    ClipboardEncryptDialog dialog(this);
+    dialog.exec();
+}
+
+void MainToolWindow::OnCripUnlock()
+{
+    ClipboardDecryptDialog dialog(this);
+    dialog.exec();
 }
 
 void MainToolWindow::OnFileLock()
