@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace vellora {
 
@@ -60,10 +61,19 @@ void PictureButton::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, Picture(painter.paintEngine()->paintDevice()->devicePixelRatioF()));
     if (hasFocus()) {
         // The keyboard focus, inside the picture's bevel, in the palette's highlight so that it
-        // shows on a dark palette too.
+        // follows the theme; a highlight too near the picture's own face would not show, so the
+        // frame is then black or white, whichever stands out.
         constexpr int Inset = 3;
         constexpr int Width = 2;
-        painter.setPen(QPen(palette().color(QPalette::Highlight), Width));
+        constexpr int LeastDifference = 96;
+        const QColor face = Picture(1).toImage().pixelColor(Size / 2, Inset);
+        QColor frame = palette().color(QPalette::Highlight);
+        const int difference = std::abs(frame.red() - face.red()) + std::abs(frame.green() - face.green())
+            + std::abs(frame.blue() - face.blue());
+        if (difference < LeastDifference) {
+            frame = qGray(face.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        }
+        painter.setPen(QPen(frame, Width));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(Inset, Inset, -Inset, -Inset));
     }

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -58,6 +59,8 @@ private slots:
     void fieldsAreNamedByTheirLabels_data();
     void fieldsAreNamedByTheirLabels();
     void focusedPictureButtonShowsAFrameOverItsPicture();
+    void focusFrameStandsOutOnEachPalette_data();
+    void focusFrameStandsOutOnEachPalette();
 };
 
 void AccessibilityTest::fieldsAreNamedByTheirLabels_data()
@@ -128,6 +131,44 @@ void AccessibilityTest::focusedPictureButtonShowsAFrameOverItsPicture()
     }
     QCOMPARE(pixel(18, 18), QColor(Qt::gray));
     QCOMPARE(pixel(0, 0), QColor(Qt::gray));
+}
+
+void AccessibilityTest::focusFrameStandsOutOnEachPalette_data()
+{
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("highlight");
+    QTest::newRow("light") << QColor(0xefefef) << QColor(0x308cc6);
+    QTest::newRow("dark") << QColor(0x353535) << QColor(0x2a82da);
+    QTest::newRow("dark, grey highlight") << QColor(0x303030) << QColor(0xb8b8b8);
+    QTest::newRow("highlight of the face's grey") << QColor(0x202020) << QColor(0xc0c0c0);
+}
+
+// On the window's own buttons: the frame differs clearly from the face it is drawn on, whatever
+// the palette's highlight, and the picture itself is opaque, so a dark window cannot show through.
+void AccessibilityTest::focusFrameStandsOutOnEachPalette()
+{
+    QFETCH(QColor, window);
+    QFETCH(QColor, highlight);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::Highlight, highlight);
+    MainToolWindow main;
+    main.setPalette(palette);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    for (auto* button : main.findChildren<PictureButton*>()) {
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        const QColor face = button->Picture(1).toImage().pixelColor(18, 3);
+        const QColor frame = button->grab().toImage().pixelColor(18, 3);
+        const int difference = std::abs(frame.red() - face.red()) + std::abs(frame.green() - face.green())
+            + std::abs(frame.blue() - face.blue());
+        QVERIFY2(difference >= 96, qPrintable(button->objectName() + " " + frame.name() + " on " + face.name()));
+        QCOMPARE(face.alpha(), 255);
+        QVERIFY(face != window);
+    }
 }
 
 QTEST_MAIN(AccessibilityTest)
