@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtMath>
 
@@ -76,6 +78,7 @@ private slots:
     void functionKeyOpensHelpOnlyWithoutShiftCtrlAlt_data();
     void functionKeyOpensHelpOnlyWithoutShiftCtrlAlt();
     void helpViewerShowsTheDocument();
+    void helpShowsEachButtonsPicture();
     void helpDocumentIsFoundBesideOrInstalled_data();
     void helpDocumentIsFoundBesideOrInstalled();
     void dispatchReportsEachKindOfFailure_data();
@@ -427,6 +430,31 @@ void MainToolWindowTest::helpViewerShowsTheDocument()
     QVERIFY(viewer.Open(QString::fromStdString(document)));
     QVERIFY(viewer.findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("使い方")));
     QVERIFY(!viewer.Open(QString::fromStdString(folder.Path(QStringLiteral("absent.html")))));
+}
+
+// The shipped document names each button's picture; the viewer loads every one of them.
+void MainToolWindowTest::helpShowsEachButtonsPicture()
+{
+    HelpViewer viewer(nullptr);
+    QVERIFY(viewer.Open(QStringLiteral(HELP_DOCUMENT)));
+    QTextDocument* document = viewer.findChild<QTextBrowser*>()->document();
+    QStringList shown;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextImageFormat image = fragment.fragment().charFormat().toImageFormat();
+            if (image.isValid()) {
+                shown << image.name();
+                const QVariant picture = document->resource(QTextDocument::ImageResource, QUrl(image.name()));
+                QVERIFY2(
+                    !picture.value<QImage>().isNull() || !picture.value<QPixmap>().isNull(), qPrintable(image.name()));
+            }
+        }
+    }
+    const QStringList expected { "CRIPLOCK", "CRIPUNLOCK", "FILELOCK", "FILEUNLOCK", "DELETE", "FILEOPEN", "HELP" };
+    QCOMPARE(shown.size(), expected.size());
+    for (int index = 0; index < expected.size(); ++index) {
+        QCOMPARE(shown[index], "qrc:/pictures/" + expected[index] + "U.png");
+    }
 }
 
 void MainToolWindowTest::helpDocumentIsFoundBesideOrInstalled_data()
