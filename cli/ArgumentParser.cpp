@@ -164,16 +164,17 @@ private:
         }
         const bool deleteSource = name == "--delete-source";
         const bool yes = name == "--yes" || name == "-y";
+        const bool force = name == "--force" || name == "-f";
         // Named without what follows its "=", which may be a password under a mistyped name.
-        if (!deleteSource && !yes) {
+        if (!deleteSource && !yes && !force) {
             Refuse(FillText(UserTexts::UnknownOption, { name }));
         }
         if (hasValue) {
             Refuse(FillText(UserTexts::OptionTakesNoValue, { name }));
         }
-        if (deleteSource) {
+        if (deleteSource || force) {
             RequireCommand(options.command == CliCommand::Encrypt || options.command == CliCommand::Decrypt, name);
-            options.deleteSource = true;
+            (deleteSource ? options.deleteSource : options.force) = true;
         } else {
             RequireCommand(options.command == CliCommand::Shred, name);
             options.assumeYes = true;

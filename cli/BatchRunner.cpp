@@ -2,10 +2,14 @@
 
 #include "cli/CliFailure.h"
 #include "cli/InterruptFlag.h"
+#include "cli/TerminalPrompt.h"
 #include "cli/TerminalText.h"
 #include "files/FileError.h"
 #include "files/FileJobs.h"
+#include "texts/UserTexts.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,14 +102,52 @@ BatchRunner::BatchRunner(
 {
 }
 
-int BatchRunner::Encrypt(SelectionList& files, const JobSettings& settings)
+int BatchRunner::Encrypt(SelectionList& files, const JobSettings& settings, bool force)
 {
-    return Run(FileBatch::Encryption(settings), files, true);
+    return RunReplacing(FileBatch::Encryption(settings), files, force);
 }
 
-int BatchRunner::Decrypt(SelectionList& files, const JobSettings& settings)
+int BatchRunner::Decrypt(SelectionList& files, const JobSettings& settings, bool force)
 {
-    return Run(FileBatch::Decryption(settings), files, true);
+    return RunReplacing(FileBatch::Decryption(settings), files, force);
+}
+
+int BatchRunner::RunReplacing(const FileBatch& batch, SelectionList& files, bool force)
+{
+    const bool leftOut = !force && LeaveOutExisting(batch, files);
+    if (files.IsEmpty()) {
+        return ExitFailure;
+    }
+    const int status = Run(batch, files, true);
+    return leftOut ? ExitFailure : status;
+}
+
+bool BatchRunner::LeaveOutExisting(const FileBatch& batch, SelectionList& files)
+{
+    std::unique_ptr<TerminalPrompt> terminal;
+    bool terminalOpened = false;
+    bool leftOut = false;
+    files.RemoveIf([&](const std::string& path) {
+        const std::optional<std::string> output = batch.ExistingOutput(path);
+        if (!output) {
+            return false;
+        }
+        if (!terminalOpened) {
+            terminal = TerminalPrompt::Open();
+            terminalOpened = true;
+        }
+        // The question goes to the terminal, so its name is always shown escaped there.
+        if (terminal && terminal->AskYesNo(FillText(UserTexts::ReplaceOneQuestion, { ShownOnTerminal(*output) }))) {
+            return false;
+        }
+        if (!terminal) {
+            const std::string refusal = FillText(UserTexts::OutputExists, { *output });
+            err << (onTerminal ? ShownOnTerminal(refusal) : refusal) << std::endl;
+        }
+        leftOut = true;
+        return true;
+    });
+    return leftOut;
 }
 
 int BatchRunner::Shred(SelectionList& files)

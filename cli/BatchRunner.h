@@ -17,12 +17,17 @@ public:
     // errorsOnTerminal: errors go to a terminal, where names show their control characters escaped.
     BatchRunner(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool errorsOnTerminal);
 
-    int Encrypt(SelectionList& files, const JobSettings& settings);
-    int Decrypt(SelectionList& files, const JobSettings& settings);
+    // force: outputs already there are replaced without asking.
+    int Encrypt(SelectionList& files, const JobSettings& settings, bool force);
+    int Decrypt(SelectionList& files, const JobSettings& settings, bool force);
     int Shred(SelectionList& files);
 
 private:
     int Run(const FileBatch& batch, SelectionList& files, bool showProgress);
+    int RunReplacing(const FileBatch& batch, SelectionList& files, bool force);
+    // Leaves out the files whose output is already there unless the terminal's answer is yes;
+    // without a terminal each is named. Returns whether any was left out.
+    bool LeaveOutExisting(const FileBatch& batch, SelectionList& files);
 
     std::ostream& out;
     std::ostream& err;

@@ -122,9 +122,9 @@ int CliApplication::RunFileJobs(const CliOptions& options)
     TerminalProgressBar progress(err, progressColumns > 0, progressColumns);
     BatchRunner runner(out, err, progress, progressColumns > 0);
     if (options.command == CliCommand::Encrypt) {
-        return runner.Encrypt(selection, batch.settings);
+        return runner.Encrypt(selection, batch.settings, options.force);
     }
-    return runner.Decrypt(selection, batch.settings);
+    return runner.Decrypt(selection, batch.settings, options.force);
 }
 
 int CliApplication::RunShred(const CliOptions& options)

@@ -14,6 +14,7 @@ struct CliOptions {
     std::vector<std::string> items; // files and folders, in command-line order
     bool deleteSource = false;
     bool assumeYes = false;
+    bool force = false; // replace outputs that are already there without asking
     std::optional<std::string> passwordFile;
     std::optional<int> passwordFd;
 };

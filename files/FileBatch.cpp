@@ -1,8 +1,10 @@
 #include "files/FileBatch.h"
 
+#include "files/CipherFileNames.h"
 #include "files/ShredFile.h"
 #include "texts/UserTexts.h"
 
+#include <sys/stat.h>
 #include <utility>
 
 namespace vellora {
@@ -13,7 +15,7 @@ FileBatch FileBatch::Encryption(const JobSettings& settings, LocalSecondsSource 
         [&settings, localSeconds = std::move(localSeconds)](const std::string& path, ProgressSink& progress) {
             return FileOutcome { {}, EncryptFile(path, settings, progress, localSeconds).sourceRemains };
         },
-        UserTexts::EncryptionFinished);
+        UserTexts::EncryptionFinished, [](const std::string& path) { return std::optional(EncryptedName(path)); });
 }
 
 FileBatch FileBatch::Decryption(const JobSettings& settings)
@@ -26,7 +28,7 @@ FileBatch FileBatch::Decryption(const JobSettings& settings)
             }
             return FileOutcome { {}, result.sourceRemains };
         },
-        UserTexts::DecryptionFinished);
+        UserTexts::DecryptionFinished, [](const std::string& path) { return DecryptedName(path); });
 }
 
 FileBatch FileBatch::Shredding()
@@ -38,10 +40,33 @@ FileBatch FileBatch::Shredding()
         UserTexts::ShreddingFinished);
 }
 
-FileBatch::FileBatch(FileWork fileWork, std::string_view completionMessage)
+FileBatch::FileBatch(FileWork fileWork, std::string_view completionMessage, OutputName outputNameOf)
     : work(std::move(fileWork))
     , completion(completionMessage)
+    , outputName(std::move(outputNameOf))
 {
+}
+
+std::vector<std::string> FileBatch::ExistingOutputs(const SelectionList& selection) const
+{
+    std::vector<std::string> existing;
+    for (const std::string& path : selection) {
+        if (std::optional<std::string> output = ExistingOutput(path)) {
+            existing.push_back(std::move(*output));
+        }
+    }
+    return existing;
+}
+
+std::optional<std::string> FileBatch::ExistingOutput(const std::string& path) const
+{
+    std::optional<std::string> output = outputName ? outputName(path) : std::nullopt;
+    struct stat entry { };
+    // A link counts too, even a dangling one: the job would replace it.
+    if (output && lstat(output->c_str(), &entry) == 0) {
+        return output;
+    }
+    return std::nullopt;
 }
 
 FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view) const
@@ -92,6 +117,11 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view) 
 std::string ShredQuestionFor(std::size_t fileCount)
 {
     return FillText(UserTexts::ShredQuestionCounted, { UserTexts::ShredQuestion, std::to_string(fileCount) });
+}
+
+std::string ReplaceQuestionFor(std::size_t fileCount)
+{
+    return FillText(UserTexts::ReplaceQuestion, { std::to_string(fileCount) });
 }
 
 } // namespace vellora

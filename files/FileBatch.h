@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,16 +67,28 @@ public:
     static FileBatch Decryption(const JobSettings& settings);
     static FileBatch Shredding();
 
-    FileBatch(FileWork work, std::string_view completion);
+    // Where a file's work puts its output; nullopt when it makes none (or the name has none).
+    using OutputName = std::function<std::optional<std::string>(const std::string& path)>;
+
+    FileBatch(FileWork work, std::string_view completion, OutputName outputName = {});
+
+    // The files of the selection whose output name is already taken, in the batch's order; a
+    // front end asks before such a batch replaces them.
+    std::vector<std::string> ExistingOutputs(const SelectionList& selection) const;
+    // The output of this file when its name is already taken.
+    std::optional<std::string> ExistingOutput(const std::string& path) const;
 
     Result Run(SelectionList& selection, FileBatchView& view) const;
 
 private:
     FileWork work;
     std::string_view completion;
+    OutputName outputName;
 };
 
 // The shred question with the number of files that it would destroy.
 std::string ShredQuestionFor(std::size_t fileCount);
+// The question before a batch that would replace fileCount files already there.
+std::string ReplaceQuestionFor(std::size_t fileCount);
 
 } // namespace vellora

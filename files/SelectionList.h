@@ -14,6 +14,7 @@ public:
         unreadFolders.clear();
     }
     void Append(std::string path) { paths.push_back(std::move(path)); }
+    template <typename Predicate> void RemoveIf(Predicate removed) { std::erase_if(paths, removed); }
     bool IsEmpty() const { return paths.empty(); }
     std::size_t Size() const { return paths.size(); }
 

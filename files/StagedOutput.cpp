@@ -30,6 +30,10 @@ std::optional<PosixFile> HoldReplaced(const std::string& finalPath, const struct
     if (S_ISLNK(entry.st_mode)) {
         return std::nullopt;
     }
+    // A file that its owner made read-only is kept from being written, whoever runs the job.
+    if (S_ISREG(entry.st_mode) && (entry.st_mode & S_IWUSR) == 0) {
+        throw FileError(FileErrorCause::AccessDenied, EACCES, finalPath);
+    }
     return PosixFile::OpenExisting(finalPath, PosixFile::Access::Read, PosixFile::Links::Refuse);
 }
 

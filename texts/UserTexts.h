@@ -44,6 +44,14 @@ inline constexpr std::string_view NothingSelected = "ファイルが選択され
 inline constexpr std::string_view ShredQuestion = "選択したファイルの削除を行いますか？(undelete不可)";
 // The shred question (%1) with the number of files it would destroy (%2).
 inline constexpr std::string_view ShredQuestionCounted = "%1 (%2 個のファイル)";
+// Asked before a batch that would replace files already there (%1: how many); the files are
+// listed in the details.
+inline constexpr std::string_view ReplaceQuestion = "次のファイルは既にあります。置き換えますか？ (%1 個のファイル)";
+// vellora-cli's question for one output already there (%1).
+inline constexpr std::string_view ReplaceOneQuestion = "%1 は既にあります。置き換えますか？";
+// vellora-cli's refusal of an output already there (%1) when nobody can be asked.
+inline constexpr std::string_view OutputExists
+    = "%1 は既にあるため処理しません。置き換えるには --force を付けてください。";
 // Heads the list of sources that were overwritten but stayed, one path a line after it.
 inline constexpr std::string_view SourcesNotRemoved = "次のファイルは 0xFE で上書きしましたが、削除できませんでした:";
 // Heads the list of folders whose files were left out because they could not be read.
@@ -153,8 +161,8 @@ inline constexpr std::string_view VersionLine = "vellora-cli %1";
 
 // vellora-cli --help.
 inline constexpr std::string_view HelpText = R"(使い方 (usage):
-  vellora-cli encrypt [--delete-source] [--password-file FILE | --password-fd N] PATH...
-  vellora-cli decrypt [--delete-source] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli encrypt [--delete-source] [--force] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli decrypt [--delete-source] [--force] [--password-file FILE | --password-fd N] PATH...
   vellora-cli shred [--yes] PATH...
   vellora-cli clip-encrypt [--password-file FILE | --password-fd N] < TEXT > CIPHER
   vellora-cli clip-decrypt [--password-file FILE | --password-fd N] < CIPHER > TEXT
@@ -189,6 +197,12 @@ on in command-line order.
 オプション (options):
   --delete-source     処理の後で元ファイルを shred と同じ方法で削除します。
                       Shreds each source file after its job.
+  --force, -f         出力の名前のファイルが既にあっても確認せずに置き換えます。それ以外は
+                      端末で一つずつ確認し、端末がなければそのファイルを飛ばします (終了状態 1)。
+                      Replaces outputs that are already there without asking; otherwise
+                      each is asked about on the terminal, or skipped without one (status 1).
+                      所有者が読み取り専用にしたファイルは置き換えません。
+                      A file that its owner made read-only is never replaced.
   --yes, -y           shred の確認を省きます。 Shreds without asking.
   --password-file FILE  FILE の 1 行目 (改行を除く) をパスワードにします。
                       Takes the password from the first line of FILE (without \n or \r\n).

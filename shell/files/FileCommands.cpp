@@ -35,6 +35,23 @@ QString DisplayPath(const std::string& path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// For a question's details, which have room for every path.
+QString OnePerLine(const std::vector<std::string>& paths)
+{
+    QString listed;
+    for (const std::string& path : paths) {
+        listed += (listed.isEmpty() ? QString() : QStringLiteral("\n")) + DisplayPath(path);
+    }
+    return listed;
+}
+
+// Yes/No with the paths in the details; true only for Yes.
+bool AskAbout(QWidget& window, const std::string& question, const std::vector<std::string>& paths)
+{
+    const MessageRequest request { UiText(question), MessageIcon::Warning, MessageButtons::YesNo, OnePerLine(paths) };
+    return MessageBoxes::Show(&window, request) == MessageAnswer::Yes;
+}
+
 // A message box has room for the first few paths only.
 QString NotRemovedMessage(std::string_view heading, const std::vector<std::string>& paths)
 {
@@ -121,13 +138,8 @@ void FileCommands::ShredSelection()
         return;
     }
     // The files are named in the details: the question stays short however many there are.
-    QString listed;
-    for (const std::string& path : selection) {
-        listed += (listed.isEmpty() ? QString() : QStringLiteral("\n")) + DisplayPath(path);
-    }
-    const MessageRequest question { UiText(ShredQuestionFor(selection.Size())), MessageIcon::Warning,
-        MessageButtons::YesNo, listed };
-    if (MessageBoxes::Show(&window, question) != MessageAnswer::Yes) {
+    const std::vector<std::string> paths(selection.begin(), selection.end());
+    if (!AskAbout(window, ShredQuestionFor(paths.size()), paths)) {
         return;
     }
     RunBatch(FileBatch::Shredding());
@@ -157,6 +169,11 @@ void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch&
     jobSettings.password = dialog.Password();
     jobSettings.deleteSource = dialog.DeleteSource();
     const PasswordWipe wipe(jobSettings);
+    // Asked once for the whole batch; No leaves every file as it was.
+    const std::vector<std::string> existing = batch.ExistingOutputs(selection);
+    if (!existing.empty() && !AskAbout(window, ReplaceQuestionFor(existing.size()), existing)) {
+        return;
+    }
     RunBatch(batch);
 }
 

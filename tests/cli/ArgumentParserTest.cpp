@@ -30,6 +30,12 @@ CliOptions WithDeleteSource(CliOptions options)
     return options;
 }
 
+CliOptions WithForce(CliOptions options)
+{
+    options.force = true;
+    return options;
+}
+
 CliOptions WithYes(CliOptions options)
 {
     options.assumeYes = true;
@@ -58,6 +64,7 @@ TEST_P(AcceptedArguments, GiveTheOptions)
     EXPECT_EQ(options.items, expected.items);
     EXPECT_EQ(options.deleteSource, expected.deleteSource);
     EXPECT_EQ(options.assumeYes, expected.assumeYes);
+    EXPECT_EQ(options.force, expected.force);
     EXPECT_EQ(options.passwordFile, expected.passwordFile);
     EXPECT_EQ(options.passwordFd, expected.passwordFd);
 }
@@ -65,6 +72,8 @@ TEST_P(AcceptedArguments, GiveTheOptions)
 INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
     testing::Values(
         AcceptedCase { "ItemsInOrder", { "encrypt", "b", "a", "c" }, Options(CliCommand::Encrypt, { "b", "a", "c" }) },
+        AcceptedCase { "ForceLong", { "encrypt", "--force", "a" }, WithForce(Options(CliCommand::Encrypt, { "a" })) },
+        AcceptedCase { "ForceShort", { "decrypt", "a", "-f" }, WithForce(Options(CliCommand::Decrypt, { "a" })) },
         AcceptedCase { "OptionsBetweenItems", { "encrypt", "a", "--delete-source", "--password-file", "pw", "b" },
             WithFile(WithDeleteSource(Options(CliCommand::Encrypt, { "a", "b" })), "pw") },
         AcceptedCase { "ValueAfterEquals", { "decrypt", "--password-file=my pw", "a" },
@@ -119,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedArguments,
         RefusedCase { "ClipCommandWithFile", { "clip-encrypt", "notes.txt" },
             FillText(UserTexts::ClipCommandTakesNoPaths, { "notes.txt" }) },
         RefusedCase {
-            "UnknownOption", { "encrypt", "--force", "a" }, FillText(UserTexts::UnknownOption, { "--force" }) },
+            "UnknownOption", { "encrypt", "--forced", "a" }, FillText(UserTexts::UnknownOption, { "--forced" }) },
+        RefusedCase {
+            "ForceOnShred", { "shred", "--force", "a" }, FillText(UserTexts::OptionNotForCommand, { "--force" }) },
         RefusedCase {
             "YesOnEncrypt", { "encrypt", "--yes", "a" }, FillText(UserTexts::OptionNotForCommand, { "--yes" }) },
         RefusedCase { "DeleteSourceOnShred", { "shred", "--delete-source", "a" },

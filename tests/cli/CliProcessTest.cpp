@@ -135,6 +135,28 @@ TEST_F(CliFiles, FileErrorEndsTheBatch)
     EXPECT_FALSE(Exists(Path("third.VLX"))) << "paths after the failing one are not touched";
 }
 
+TEST_F(CliFiles, OutputAlreadyThereIsLeftAloneWithoutATerminalAndReplacedWithForce)
+{
+    Write("a", 500, 1);
+    Write("b", 500, 2);
+    WriteBytes(Path("a.VLX"), PatternBytes(3, 9));
+    const CliResult refused = Run({ "encrypt", "--password-fd", "3", "a", "b" });
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.err, FillText(UserTexts::OutputExists, { "a.VLX" }) + "\n");
+    EXPECT_EQ(refused.out, std::string(EncryptionFinished) + "\n") << "the next file was worked on";
+    EXPECT_EQ(ReadBytes(Path("a.VLX")), PatternBytes(3, 9));
+    EXPECT_TRUE(Exists(Path("b.VLX")));
+
+    const CliResult onlyRefused = Run({ "decrypt", "--delete-source", "--password-fd", "3", "b.VLX" });
+    EXPECT_EQ(onlyRefused.exitStatus, 1);
+    EXPECT_EQ(onlyRefused.out, "") << "nothing was left to work on";
+    EXPECT_TRUE(Exists(Path("b.VLX"))) << "a source whose output was refused is not shredded";
+
+    const CliResult forced = Run({ "encrypt", "--force", "--password-fd", "3", "a" });
+    EXPECT_EQ(forced.exitStatus, 0) << forced.err;
+    EXPECT_EQ(ReadBytes(Path("a.VLX")).size(), 506u);
+}
+
 // Past the file-size limit a write fails like a full disk: the output's temporary file is
 // removed and the batch ends with the message, whether the file is written on the job's own
 // thread (small) or behind it on a second one (large).

@@ -13,6 +13,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vellora {
@@ -238,4 +240,38 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
 }
 
 } // namespace
+TEST_F(FileBatchJobs, ExistingOutputsAreTheOutputNamesAlreadyTakenInBatchOrder)
+{
+    const std::string kept = Write("kept.txt", 10);
+    const std::string taken = Write("taken.txt", 10);
+    Write("taken.txt.VLX", 3);
+    ASSERT_EQ(symlink("nowhere", (folder / "linked.txt.VLX").c_str()), 0);
+    const std::string linked = Write("linked.txt", 10);
+    const JobSettings settings { test::Password, false };
+    EXPECT_EQ(FileBatch::Encryption(settings).ExistingOutputs(Select({ kept, taken, linked })),
+        (std::vector<std::string> { taken + ".VLX", linked + ".VLX" }))
+        << "a dangling link is replaced too, so it counts";
+
+    Write("plain", 1);
+    EXPECT_EQ(FileBatch::Decryption(settings).ExistingOutputs(Select({ kept + ".VLX", folder / "plain.VLX", taken })),
+        (std::vector<std::string> { kept, folder / "plain" }));
+    EXPECT_TRUE(FileBatch::Shredding().ExistingOutputs(Select({ kept, taken })).empty()) << "shredding makes no output";
+}
+
+TEST_F(FileBatchJobs, OutputThatItsOwnerMadeReadOnlyIsNotReplaced)
+{
+    const std::string source = Write("notes", 100);
+    const std::string output = Write("notes.VLX", 7);
+    ASSERT_EQ(chmod(output.c_str(), 0444), 0);
+    const JobSettings settings { test::Password, true };
+    SelectionList selection = Select({ source });
+    EXPECT_FALSE(FileBatch::Encryption(settings, test::SecondZero).Run(selection, view).completed);
+    EXPECT_EQ(log.back(), "error: " + output);
+    EXPECT_EQ(ErrorOf([&] { Encrypt(source, test::Password, true); }).cause(), FileErrorCause::AccessDenied)
+        << "as an open for writing would say, even to root";
+    EXPECT_EQ(test::ReadBytes(output), test::PatternBytes(7));
+    EXPECT_EQ(test::ReadBytes(source), test::PatternBytes(100)) << "the source is not shredded";
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "notes", "notes.VLX" })) << "nothing left behind";
+}
+
 } // namespace vellora

@@ -30,7 +30,7 @@ expect() { # expected completions separated by |, then the words
 expect 'clip-decrypt|clip-encrypt|decrypt|encrypt|shred' vellora-cli ''
 expect '--help|--version' vellora-cli --
 expect 'clip-decrypt|clip-encrypt' vellora-cli cl
-expect '--delete-source|--help|--password-fd|--password-file' vellora-cli encrypt --
+expect '--delete-source|--force|--help|--password-fd|--password-file' vellora-cli encrypt --
 expect '--help|--yes' vellora-cli shred -
 expect '--password-fd|--password-file' vellora-cli clip-decrypt --pass
 expect '-odd|notes.txt|old.vlx|photos|report.VLX|with space.VLX' vellora-cli encrypt ''

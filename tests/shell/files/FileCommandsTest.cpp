@@ -143,6 +143,7 @@ private slots:
     void nothingSelectedSaysSoAndStops_data();
     void nothingSelectedSaysSoAndStops();
     void filesChosenForAnEmptySelectionAreProcessed();
+    void outputsAlreadyThereAreReplacedOnlyAfterYes();
     void deleteAsksFirstAndNoKeepsEverything();
     void deleteShredsAfterYes();
     void deleteFailureKeepsTheSelectionAndLaterFiles();
@@ -307,8 +308,12 @@ void FileCommandsTest::encryptionListsSortedDecryptionInSelectionOrderBothProces
     QVERIFY(window->Selection().IsEmpty());
     QCOMPARE(window->findChild<QProgressBar*>(DialogTemplate::ItemName(1011))->value(), 1);
 
-    // A wrong password names each file in turn: the order of the batch.
+    // A wrong password names each file in turn: the order of the batch. The plain files go
+    // first, or the batch would ask before replacing them.
     QVERIFY(RefusedAtEverySecond("pw", "other"));
+    for (const std::string& plain : { a, b, c }) {
+        QVERIFY(QFile::remove(Text(plain)));
+    }
     messages->shown.clear();
     const std::vector<std::string> encrypted { b + ".VLX", c + ".VLX", a + ".VLX" };
     Choose(encrypted);
@@ -599,6 +604,36 @@ void FileCommandsTest::filesChosenForAnEmptySelectionAreProcessed()
     for (const std::string& path : chosen) {
         QVERIFY(Exists(path + ".VLX"));
     }
+}
+
+void FileCommandsTest::outputsAlreadyThereAreReplacedOnlyAfterYes()
+{
+    const std::string a = folder->Write("A.txt", "ay");
+    const std::string b = folder->Write("B.txt", "bee");
+    const std::string mine = folder->Write("A.txt.VLX", "mine");
+    Choose({ a, b });
+    messages->yesNoAnswer = MessageAnswer::No;
+    {
+        const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+        Click(FileLockId);
+    }
+    // Asked once, after the password and before any file is touched; No changes nothing.
+    QCOMPARE(messages->Texts(), QStringList { UiText(ReplaceQuestionFor(1)) });
+    QCOMPARE(messages->shown.front().buttons, MessageButtons::YesNo);
+    QCOMPARE(messages->shown.front().details, Text(mine));
+    QCOMPARE(ReadAll(mine), QByteArray("mine"));
+    QVERIFY(!Exists(b + ".VLX"));
+    QCOMPARE(Texts(window->Selection()), Texts({ a, b }));
+
+    messages->shown.clear();
+    messages->yesNoAnswer = MessageAnswer::Yes;
+    {
+        const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+        Click(FileLockId);
+    }
+    QCOMPARE(messages->Texts(), (QStringList { UiText(ReplaceQuestionFor(1)), Encrypted }));
+    QCOMPARE(ReadAll(mine).size(), qsizetype(2 + 6));
+    QVERIFY(Exists(b + ".VLX"));
 }
 
 void FileCommandsTest::deleteAsksFirstAndNoKeepsEverything()
