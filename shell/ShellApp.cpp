@@ -1,5 +1,6 @@
 #include "shell/ShellApp.h"
 
+#include "Version.h"
 #include "cipher/EngineSetting.h"
 #include "shell/MainToolWindow.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -11,6 +12,7 @@ namespace vellora {
 ShellApp::ShellApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    setDesktopFileName(QString::fromUtf8(DesktopId));
 }
 
 bool ShellApp::InitInstance(const StartupRequest& request)
