@@ -48,17 +48,19 @@ start_compositor() {
     await socket_ready || { cat "$scratch/weston.log" >&2; fail "weston did not start"; }
 }
 
-# Whether the program shows a top-level window with this title (and with the pointer over
-# nothing, the scene graph lists every mapped surface with its role, process and title).
+# Whether the program shows a top-level window with this title, under the desktop entry's id
+# (with the pointer over nothing, the scene graph lists every mapped surface with its role,
+# process, title and application id).
+app_id=io.github.vellora.Vellora
 top_level_shown() {
-    timeout 5 weston-debug scene-graph 2>/dev/null | grep -q "role xdg_toplevel, PID $pid, .*top-level window '$1' of vellora"
+    timeout 5 weston-debug scene-graph 2>/dev/null | grep -q "role xdg_toplevel, PID $pid, .*top-level window '$1' of $app_id"
 }
 
 # The top-left corner of the program's window contents in the compositor's output, as "x y":
 # the opaque part of its view, inside the frame that the toolkit draws itself.
 contents_origin() {
     timeout 5 weston-debug scene-graph 2>/dev/null \
-        | grep -A3 "PID $pid, .*top-level window 'Vellora' of vellora" \
+        | grep -A3 "PID $pid, .*top-level window 'Vellora' of $app_id" \
         | sed -n 's/.*\[opaque: (\([0-9]*\), \([0-9]*\)).*/\1 \2/p' | head -n 1
 }
 
