@@ -6,9 +6,9 @@
 
 namespace vellora {
 
-// The clipboard conversions for text that comes and goes as UTF-8: the text is taken up to its
-// first NUL, as the clipboard holds it, and converted to and from code page 932. Raises
-// CliFailure with ExitFailure for a text that cannot be converted.
+// The clipboard conversions of ClipboardText for the terminal, where the text comes and goes as
+// UTF-8 on the standard streams. Raises CliFailure with ExitFailure for a text that cannot be
+// converted.
 class ClipTextFilter {
 public:
     static std::string Encrypt(std::string_view text, std::string_view password, std::uint32_t seed);

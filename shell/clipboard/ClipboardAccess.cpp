@@ -2,6 +2,7 @@
 
 #include "cipher/CodePage932.h"
 #include "clipboard/ClipboardSeedSetting.h"
+#include "clipboard/ClipboardText.h"
 #include "clipboard/HexText.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "shell/widgets/UiText.h"
@@ -11,7 +12,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -34,7 +34,7 @@ bool ConvertClipboard(Conversion convert, std::string_view password, Marking mar
     }
     std::string result;
     try {
-        result = convert(ToCodePage932(text->toStdString()), password, LoadClipboardSeed());
+        result = convert(text->toStdString(), password, LoadClipboardSeed());
     } catch (const CodePage932Error&) {
         MessageBoxes::Show(parent, UiText(UserTexts::ClipboardCodePage932Refusal));
         return false;
@@ -42,11 +42,9 @@ bool ConvertClipboard(Conversion convert, std::string_view password, Marking mar
         MessageBoxes::Show(parent, UiText(UserTexts::ClipboardTextTooLong));
         return false;
     }
-    // A wrong password may decrypt to NUL bytes; a reader sees the text only up to the first.
-    result.erase(std::min(result.find('\0'), result.size()));
 
     auto* data = new QMimeData;
-    data->setText(QString::fromStdString(FromCodePage932(result)));
+    data->setText(QString::fromStdString(result));
     if (marking == Marking::Secret) {
         data->setData(SecretHintType, QByteArrayLiteral("secret"));
     }
@@ -58,12 +56,12 @@ bool ConvertClipboard(Conversion convert, std::string_view password, Marking mar
 
 bool EncryptClipboard(std::string_view password, QWidget* parent)
 {
-    return ConvertClipboard(EncryptClipboardText, password, Marking::Plain, parent);
+    return ConvertClipboard(ClipboardText::Encrypt, password, Marking::Plain, parent);
 }
 
 bool DecryptClipboard(std::string_view password, QWidget* parent)
 {
-    return ConvertClipboard(DecryptClipboardText, password, Marking::Secret, parent);
+    return ConvertClipboard(ClipboardText::Decrypt, password, Marking::Secret, parent);
 }
 
 std::optional<QString> ReadClipboardText()
