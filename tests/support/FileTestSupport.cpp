@@ -18,11 +18,11 @@
 
 namespace vellora::test {
 
-TemporaryFolder::TemporaryFolder()
+TemporaryFolder::TemporaryFolder(const std::string& parent)
 {
-    // Under /tmp whatever TMPDIR says: a private temporary folder would keep out the children
-    // that tests run as the user nobody.
-    std::string pattern = "/tmp/vellora-files-XXXXXX";
+    // Under /tmp by default whatever TMPDIR says: a private temporary folder would keep out the
+    // children that tests run as the user nobody.
+    std::string pattern = parent + "/vellora-files-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         throw std::runtime_error("mkdtemp failed");
     }

@@ -11,10 +11,11 @@
 namespace vellora::test {
 
 // A folder of its own for one test, removed with everything in it afterwards. Others may enter it,
-// so that a child running as an unprivileged user can work in it.
+// so that a child running as an unprivileged user can work in it. Made in /tmp unless the caller
+// names another parent (a benchmark that needs a disk, say).
 class TemporaryFolder {
 public:
-    TemporaryFolder();
+    explicit TemporaryFolder(const std::string& parent = "/tmp");
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
