@@ -26,11 +26,38 @@ make_file() {
     sync
 }
 
-# elapsed COMMAND...: the wall-clock seconds of one run; its output is dropped.
+# make_small_files FOLDER COUNT KIB: COUNT files of KIB KiB each, random contents, named in order.
+make_small_files() {
+    mkdir -p "$1"
+    head -c "$(($2 * $3 * 1024))" /dev/urandom | split -b "$(($3 * 1024))" -a 5 -d - "$1/file-"
+    sync
+}
+
+# require_disk: refuses a work folder in memory, where a flush costs nothing, and names the file
+# system the figures come from.
+require_disk() {
+    local type
+    type=$(stat -f -c %T "$work")
+    case $type in
+        tmpfs | ramfs)
+            echo "$work is on $type, in memory: set VELLORA_BENCH_DIR to a folder on a disk" >&2
+            exit 2
+            ;;
+    esac
+    echo "work folder: $work ($type)"
+}
+
+# elapsed COMMAND...: the wall-clock seconds of one run; its output is dropped. A run that fails
+# gives no time but its status, so that a job that stopped early is never taken for a fast one
+# (the caller's command substitution does not see errexit).
 elapsed() {
-    local start=$EPOCHREALTIME
-    "$@" > /dev/null
+    local start=$EPOCHREALTIME status=0
+    "$@" > /dev/null || status=$?
     local end=$EPOCHREALTIME
+    if ((status != 0)); then
+        echo "failed with status $status: $*" >&2
+        return "$status"
+    fi
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
 }
 

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# vellora-cli encrypt of 1,000 files of 100 KiB with its default number of jobs (one for each core
+# available to it) against --jobs 1 (one file after another), as a ratio of medians; then the same
+# on two cores only (taskset -c 0,1), where the default must not lose to one job at a time.
+# Goals: on all cores the default at least 4 times as fast as --jobs 1; on two cores no slower.
+# The two run in turns, round after round (RUNS, default 5), each after a sync with nothing waiting
+# to be written, and every output is checked before its time counts.
+# Run by hand after a default build: bench/batch_jobs.sh
+source "$(dirname "$0")/process_common.sh"
+require_disk
+
+files=1000
+make_small_files "$work/batch" "$files" 100
+
+# A vellora-cli without --jobs refuses it as bad usage; say so rather than time something else.
+printf 'probe\n' > "$work/probe"
+probe_status=0
+"$cli" encrypt --jobs 1 --password-file "$work/pw" "$work/probe" > /dev/null 2> "$work/probe.err" || probe_status=$?
+if ((probe_status == 2)); then
+    echo "This vellora-cli does not take --jobs, so there is nothing to compare. It said:" >&2
+    cat "$work/probe.err" >&2
+    exit 2
+elif ((probe_status != 0)); then
+    echo "vellora-cli encrypt --jobs 1 of one small file failed with status $probe_status:" >&2
+    cat "$work/probe.err" >&2
+    exit 1
+fi
+
+# encrypt_once [PREFIX...] [OPTION...]: the seconds of one encrypt of the whole folder, the last
+# round's outputs removed first; fails unless every file got its output.
+encrypt_once() {
+    find "$work/batch" -name '*.VLX' -delete
+    sync
+    local seconds made
+    seconds=$(elapsed "$@" --password-file "$work/pw" "$work/batch") || return
+    made=$(find "$work/batch" -name '*.VLX' | wc -l)
+    if ((made != files)); then
+        echo "$* made $made outputs of $files" >&2
+        return 1
+    fi
+    echo "$seconds"
+}
+
+# compare LABEL GOAL [PREFIX...]: the default against --jobs 1, in turns; GOAL is the least ratio.
+compare() {
+    local label=$1 goal=$2 usual one
+    shift 2
+    for ((i = 0; i < runs; i++)); do
+        usual=$(encrypt_once "$@" "$cli" encrypt)
+        one=$(encrypt_once "$@" "$cli" encrypt --jobs 1)
+        echo "$usual $one"
+    done > "$work/rounds"
+    awk -v label="$label" -v goal="$goal" -v runs="$runs" -v cores="$("$@" nproc)" \
+        -v usual="$(cut -d' ' -f1 "$work/rounds" | median)" -v one="$(cut -d' ' -f2 "$work/rounds" | median)" 'BEGIN {
+        printf "%s (%d cores available), medians of %d rounds:\n", label, cores, runs
+        printf "  default jobs: %7.3f s\n  --jobs 1:     %7.3f s\n", usual, one
+        printf "  the default %.2f times as fast as --jobs 1 (goal: at least %.1f): %s\n", one / usual, goal,
+            (one / usual >= goal ? "goal met" : "goal missed")
+    }'
+}
+
+echo "$files files of 100 KiB"
+compare "all cores" 4
+compare "two cores (taskset -c 0,1)" 1 taskset -c 0,1
