@@ -14,14 +14,14 @@ namespace vellora {
 AboutDialog::AboutDialog(const QIcon& icon, QWidget* parent)
     : QDialog(parent)
 {
-    DialogTemplate layout(*this, UiText(UserTexts::AboutCaption), 217, 55);
-    auto* picture = layout.Add(0, 11, 17, 18, 20, new QLabel);
+    DialogTemplate layout(*this, TemplateId::About, UiText(UserTexts::AboutCaption), 217, 55);
+    auto* picture = layout.Add(StaticItem::Label, 11, 17, 18, 20, new QLabel);
     picture->setPixmap(icon.pixmap(32, 32));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* version
-        = layout.Add(0, 40, 10, 119, 8, new QLabel(UiText(FillText(UserTexts::AboutVersionLabel, { AboutVersion }))));
+    auto* version = layout.Add(StaticItem::Label, 40, 10, 119, 8,
+        new QLabel(UiText(FillText(UserTexts::AboutVersionLabel, { AboutVersion }))));
     version->setTextFormat(Qt::PlainText);
-    auto* ok = layout.Add(1, 178, 7, 32, 14, new QPushButton(UiText(UserTexts::OkButton)));
+    auto* ok = layout.Add(StandardButton::Ok, 178, 7, 32, 14, new QPushButton(UiText(UserTexts::OkButton)));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ok->setFocus();

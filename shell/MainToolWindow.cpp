@@ -74,22 +74,25 @@ MainToolWindow::MainToolWindow(QString versionEntry)
     setAcceptDrops(true);
     qApp->installEventFilter(this);
 
-    DialogTemplate layout(*this, UiText(UserTexts::MainWindowCaption), 153, 37);
-    AddButton(layout, 1006, "CRIPLOCK", UserTexts::CripLockTip, ButtonRow::CripLockX, &MainToolWindow::OnCripLock);
-    AddButton(
-        layout, 1007, "CRIPUNLOCK", UserTexts::CripUnlockTip, ButtonRow::CripUnlockX, &MainToolWindow::OnCripUnlock);
-    AddButton(
-        layout, 1008, "FILEUNLOCK", UserTexts::FileUnlockTip, ButtonRow::FileUnlockX, &MainToolWindow::OnFileUnlock);
-    AddButton(
-        layout, 1009, "FILELOCK", UserTexts::FileEncryptCaption, ButtonRow::FileLockX, &MainToolWindow::OnFileLock);
-    AddButton(layout, 1010, "FILEOPEN", UserTexts::FileOpenTip, ButtonRow::FileOpenX, &MainToolWindow::OnFileOpen);
+    DialogTemplate layout(*this, TemplateId::MainWindow, UiText(UserTexts::MainWindowCaption), 153, 37);
+    AddButton(layout, WindowItem::CripLock, "CRIPLOCK", UserTexts::CripLockTip, ButtonRow::CripLockX,
+        &MainToolWindow::OnCripLock);
+    AddButton(layout, WindowItem::CripUnlock, "CRIPUNLOCK", UserTexts::CripUnlockTip, ButtonRow::CripUnlockX,
+        &MainToolWindow::OnCripUnlock);
+    AddButton(layout, WindowItem::FileUnlock, "FILEUNLOCK", UserTexts::FileUnlockTip, ButtonRow::FileUnlockX,
+        &MainToolWindow::OnFileUnlock);
+    AddButton(layout, WindowItem::FileLock, "FILELOCK", UserTexts::FileEncryptCaption, ButtonRow::FileLockX,
+        &MainToolWindow::OnFileLock);
+    AddButton(layout, WindowItem::FileOpen, "FILEOPEN", UserTexts::FileOpenTip, ButtonRow::FileOpenX,
+        &MainToolWindow::OnFileOpen);
     progressBar->setRange(1, 100);
     progressBar->setTextVisible(false);
     progressBar->setFocusPolicy(Qt::NoFocus);
-    layout.Add(1011, 3, 27, 148, 7, progressBar);
-    AddButton(layout, 57670, "HELP", UserTexts::HelpTip, ButtonRow::HelpX, &MainToolWindow::OnHelp);
-    AddButton(layout, 1012, "DELETE", UserTexts::DeleteTip, ButtonRow::DeleteX, &MainToolWindow::OnDelete);
-    findChild<PictureButton*>(DialogTemplate::ItemName(1006))->setFocus();
+    layout.Add(WindowItem::ProgressBar, 3, 27, 148, 7, progressBar);
+    AddButton(layout, WindowItem::Help, "HELP", UserTexts::HelpTip, ButtonRow::HelpX, &MainToolWindow::OnHelp);
+    AddButton(
+        layout, WindowItem::Delete, "DELETE", UserTexts::DeleteTip, ButtonRow::DeleteX, &MainToolWindow::OnDelete);
+    findChild<PictureButton*>(DialogTemplate::ItemName(WindowItem::CripLock))->setFocus();
 
     connect(&progress, &ProgressRelay::rangeChanged, progressBar, &QProgressBar::setRange, Qt::QueuedConnection);
     connect(&progress, &ProgressRelay::positionChanged, progressBar, &QProgressBar::setValue, Qt::QueuedConnection);
@@ -100,8 +103,8 @@ MainToolWindow::~MainToolWindow()
     jobSettings.WipePassword();
 }
 
-void MainToolWindow::AddButton(DialogTemplate& layout, int itemId, const char* pictureName, std::string_view toolTip,
-    int x, void (MainToolWindow::*command)())
+void MainToolWindow::AddButton(DialogTemplate& layout, WindowItem itemId, const char* pictureName,
+    std::string_view toolTip, int x, void (MainToolWindow::*command)())
 {
     const QString picture = QStringLiteral(":/pictures/%1").arg(QLatin1String(pictureName));
     auto* button = layout.Add(itemId, x, 0, 21, 24,

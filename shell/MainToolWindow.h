@@ -4,6 +4,7 @@
 #include "files/SelectionList.h"
 #include "shell/files/FileCommands.h"
 #include "shell/files/ProgressRelay.h"
+#include "shell/widgets/ItemIds.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -62,7 +63,7 @@ protected:
 
 private:
     // The button's template x (dialog units) gives its place in the row.
-    void AddButton(DialogTemplate& layout, int itemId, const char* pictureName, std::string_view toolTip, int x,
+    void AddButton(DialogTemplate& layout, WindowItem itemId, const char* pictureName, std::string_view toolTip, int x,
         void (MainToolWindow::*command)());
     void Dispatch(const std::function<void()>& command);
 

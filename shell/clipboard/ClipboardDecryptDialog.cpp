@@ -13,9 +13,9 @@ namespace vellora {
 ClipboardDecryptDialog::ClipboardDecryptDialog(QWidget* owner)
     : ClipboardDialog(owner)
 {
-    DialogTemplate layout(*this, UiText(UserTexts::ClipboardDecryptCaption), 239, 185);
+    DialogTemplate layout(*this, TemplateId::ClipboardDecrypt, UiText(UserTexts::ClipboardDecryptCaption), 239, 185);
     QPushButton* ok = AddButtons(layout, 165);
-    passwordEdit = AddPasswordEdit(layout, 1000, 5);
+    passwordEdit = AddPasswordEdit(layout, DialogItem::Password, 5);
     AddLabel(layout, UiText(UserTexts::PasswordLabel), 10, *passwordEdit);
     AddPreview(layout, 45, 30);
 

@@ -45,7 +45,7 @@ void ClipboardDialog::LoadClipboardPreview()
     }
 }
 
-QLineEdit* ClipboardDialog::AddPasswordEdit(DialogTemplate& layout, int itemId, int y)
+QLineEdit* ClipboardDialog::AddPasswordEdit(DialogTemplate& layout, DialogItem itemId, int y)
 {
     auto* edit = layout.Add(itemId, 85, y, 150, 15, new QLineEdit);
     edit->setEchoMode(QLineEdit::Password);
@@ -54,17 +54,17 @@ QLineEdit* ClipboardDialog::AddPasswordEdit(DialogTemplate& layout, int itemId, 
 
 QPushButton* ClipboardDialog::AddButtons(DialogTemplate& layout, int y)
 {
-    auto* ok = layout.Add(1, 130, y, 50, 14, new QPushButton(UiText(UserTexts::OkButton)));
+    auto* ok = layout.Add(StandardButton::Ok, 130, y, 50, 14, new QPushButton(UiText(UserTexts::OkButton)));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* cancel = layout.Add(2, 185, y, 50, 14, new QPushButton(UiText(UserTexts::CancelButton)));
+    auto* cancel = layout.Add(StandardButton::Cancel, 185, y, 50, 14, new QPushButton(UiText(UserTexts::CancelButton)));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     return ok;
 }
 
 void ClipboardDialog::AddPreview(DialogTemplate& layout, int y, int labelY)
 {
-    preview = layout.Add(1017, 5, y, 230, 115, new QPlainTextEdit);
+    preview = layout.Add(DialogItem::ClipboardPreview, 5, y, 230, 115, new QPlainTextEdit);
     preview->setReadOnly(true);
     preview->installEventFilter(this);
     preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/widgets/GuardedDialog.h"
+#include "shell/widgets/ItemIds.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ protected:
     // Reads the clipboard once and shows its text; the preview stays empty when it holds none.
     void LoadClipboardPreview();
 
-    static QLineEdit* AddPasswordEdit(DialogTemplate& layout, int itemId, int y);
+    static QLineEdit* AddPasswordEdit(DialogTemplate& layout, DialogItem itemId, int y);
     // OK, the default button, and Cancel; returns OK.
     QPushButton* AddButtons(DialogTemplate& layout, int y);
     // The preview of the clipboard, then its label.

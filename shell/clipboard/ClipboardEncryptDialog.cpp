@@ -15,9 +15,9 @@ namespace vellora {
 ClipboardEncryptDialog::ClipboardEncryptDialog(QWidget* owner)
     : ClipboardDialog(owner)
 {
-    DialogTemplate layout(*this, UiText(UserTexts::ClipboardEncryptCaption), 239, 203);
-    passwordEdit = AddPasswordEdit(layout, 1000, 5);
-    confirmationEdit = AddPasswordEdit(layout, 1001, 25);
+    DialogTemplate layout(*this, TemplateId::ClipboardEncrypt, UiText(UserTexts::ClipboardEncryptCaption), 239, 203);
+    passwordEdit = AddPasswordEdit(layout, DialogItem::Password, 5);
+    confirmationEdit = AddPasswordEdit(layout, DialogItem::Confirmation, 25);
     passwordEdit->setValidator(new CodePage932Limit(MaxPasswordBytes, passwordEdit));
     confirmationEdit->setValidator(new CodePage932Limit(MaxPasswordBytes, confirmationEdit));
     AddButtons(layout, 185);

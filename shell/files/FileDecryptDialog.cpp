@@ -14,13 +14,13 @@ namespace vellora {
 FileDecryptDialog::FileDecryptDialog(QWidget* parent)
     : FilePasswordDialog(parent)
 {
-    DialogTemplate layout(*this, UiText(UserTexts::FileDecryptCaption), 187, 195);
-    layout.Add(1, 75, 175, 50, 14, okButton);
-    layout.Add(2, 130, 175, 50, 14, cancelButton);
-    layout.Add(1009, 69, 5, 105, 15, passwordEdit);
+    DialogTemplate layout(*this, TemplateId::FileDecrypt, UiText(UserTexts::FileDecryptCaption), 187, 195);
+    layout.Add(StandardButton::Ok, 75, 175, 50, 14, okButton);
+    layout.Add(StandardButton::Cancel, 130, 175, 50, 14, cancelButton);
+    layout.Add(DialogItem::FileDecryptPassword, 69, 5, 105, 15, passwordEdit);
     layout.AddLabel(5, 10, 45, 10, UiText(UserTexts::PasswordLabel), *passwordEdit);
-    layout.Add(1012, 5, 25, 72, 16, deleteSourceBox);
-    layout.Add(1018, 5, 65, 175, 105, pathListView);
+    layout.Add(DialogItem::DeleteSource, 5, 25, 72, 16, deleteSourceBox);
+    layout.Add(DialogItem::PathList, 5, 65, 175, 105, pathListView);
     layout.AddLabel(5, 55, 75, 10, UiText(UserTexts::SelectedFilesLabel), *pathListView);
     okButton->setFocus();
 }

@@ -18,17 +18,17 @@ FileEncryptDialog::FileEncryptDialog(QWidget* parent)
     : FilePasswordDialog(parent)
     , confirmationEdit(NewPasswordEdit())
 {
-    DialogTemplate layout(*this, UiText(UserTexts::FileEncryptCaption), 187, 209);
-    layout.Add(1000, 70, 5, 110, 15, passwordEdit);
-    layout.Add(1001, 70, 25, 110, 15, confirmationEdit);
-    layout.Add(1, 75, 190, 50, 14, okButton);
-    layout.Add(2, 130, 190, 50, 14, cancelButton);
+    DialogTemplate layout(*this, TemplateId::FileEncrypt, UiText(UserTexts::FileEncryptCaption), 187, 209);
+    layout.Add(DialogItem::Password, 70, 5, 110, 15, passwordEdit);
+    layout.Add(DialogItem::Confirmation, 70, 25, 110, 15, confirmationEdit);
+    layout.Add(StandardButton::Ok, 75, 190, 50, 14, okButton);
+    layout.Add(StandardButton::Cancel, 130, 190, 50, 14, cancelButton);
     layout.AddLabel(5, 10, 45, 10, UiText(UserTexts::PasswordLabel), *passwordEdit);
     layout.AddLabel(5, 30, 60, 10, UiText(UserTexts::ConfirmationLabel), *confirmationEdit);
-    layout.Add(1012, 5, 45, 72, 16, deleteSourceBox);
+    layout.Add(DialogItem::DeleteSource, 5, 45, 72, 16, deleteSourceBox);
     pathListView->setFocusPolicy(Qt::NoFocus);
     pathListView->setSortingEnabled(true);
-    layout.Add(1018, 5, 80, 175, 105, pathListView);
+    layout.Add(DialogItem::PathList, 5, 80, 175, 105, pathListView);
     layout.AddLabel(5, 65, 75, 10, UiText(UserTexts::SelectedFilesLabel), *pathListView);
     passwordEdit->setFocus();
 }

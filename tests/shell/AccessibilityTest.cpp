@@ -6,6 +6,7 @@
 #include "shell/files/FileDecryptDialog.h"
 #include "shell/files/FileEncryptDialog.h"
 #include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/ItemIds.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
@@ -14,6 +15,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTest>
 
 #include <cstdlib>
@@ -26,7 +28,7 @@ namespace {
 
 using DialogMaker = std::function<std::unique_ptr<QDialog>(QWidget* owner)>;
 // Item ids and the names they must carry.
-using NamedItems = QList<QPair<int, QString>>;
+using NamedItems = QList<QPair<ItemId, QString>>;
 
 QString AccessibleName(QWidget& widget)
 {
@@ -48,6 +50,11 @@ template <class Dialog> DialogMaker Maker()
     return [](QWidget* owner) { return std::unique_ptr<QDialog>(new Dialog(owner)); };
 }
 
+DialogMaker AboutMaker()
+{
+    return [](QWidget* owner) { return std::unique_ptr<QDialog>(new AboutDialog(owner->windowIcon(), owner)); };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DialogMaker)
@@ -58,6 +65,8 @@ class AccessibilityTest : public QObject {
 private slots:
     void fieldsAreNamedByTheirLabels_data();
     void fieldsAreNamedByTheirLabels();
+    void itemIdsAreUniqueWithinEachTemplate_data();
+    void itemIdsAreUniqueWithinEachTemplate();
     void focusedPictureButtonShowsAFrameOverItsPicture();
     void focusFrameStandsOutOnEachPalette_data();
     void focusFrameStandsOutOnEachPalette();
@@ -72,17 +81,20 @@ void AccessibilityTest::fieldsAreNamedByTheirLabels_data()
     const QString files = UiText(UserTexts::SelectedFilesLabel);
     const QString contents = UiText(UserTexts::ClipboardContentsLabel);
     QTest::newRow("file encryption") << Maker<FileEncryptDialog>()
-                                     << NamedItems { { 1000, password }, { 1001, confirmation }, { 1018, files } };
+                                     << NamedItems { { DialogItem::Password, password },
+                                            { DialogItem::Confirmation, confirmation },
+                                            { DialogItem::PathList, files } };
     QTest::newRow("file decryption") << Maker<FileDecryptDialog>()
-                                     << NamedItems { { 1009, password }, { 1018, files } };
+                                     << NamedItems { { DialogItem::FileDecryptPassword, password },
+                                            { DialogItem::PathList, files } };
     QTest::newRow("clipboard encryption")
         << Maker<ClipboardEncryptDialog>()
-        << NamedItems { { 1000, password }, { 1001, confirmation }, { 1017, contents } };
+        << NamedItems { { DialogItem::Password, password }, { DialogItem::Confirmation, confirmation },
+               { DialogItem::ClipboardPreview, contents } };
     QTest::newRow("clipboard decryption")
-        << Maker<ClipboardDecryptDialog>() << NamedItems { { 1000, password }, { 1017, contents } };
-    QTest::newRow("about") << DialogMaker([](QWidget* owner) {
-        return std::unique_ptr<QDialog>(new AboutDialog(owner->windowIcon(), owner));
-    }) << NamedItems {};
+        << Maker<ClipboardDecryptDialog>()
+        << NamedItems { { DialogItem::Password, password }, { DialogItem::ClipboardPreview, contents } };
+    QTest::newRow("about") << AboutMaker() << NamedItems {};
 }
 
 void AccessibilityTest::fieldsAreNamedByTheirLabels()
@@ -93,7 +105,7 @@ void AccessibilityTest::fieldsAreNamedByTheirLabels()
     const std::unique_ptr<QDialog> dialog = make(&window);
     for (const auto& [itemId, name] : named) {
         auto* field = dialog->findChild<QWidget*>(DialogTemplate::ItemName(itemId));
-        QVERIFY2(field != nullptr, qPrintable(QString::number(itemId)));
+        QVERIFY2(field != nullptr, qPrintable(DialogTemplate::ItemName(itemId)));
         QCOMPARE(AccessibleName(*field), name);
     }
     int fields = 0;
@@ -104,6 +116,39 @@ void AccessibilityTest::fieldsAreNamedByTheirLabels()
         }
     }
     QVERIFY(fields > 0);
+}
+
+void AccessibilityTest::itemIdsAreUniqueWithinEachTemplate_data()
+{
+    QTest::addColumn<DialogMaker>("make");
+    QTest::addColumn<TemplateId>("templateId");
+    QTest::newRow("main window") << DialogMaker([](QWidget*) { return std::make_unique<MainToolWindow>(); })
+                                 << TemplateId::MainWindow;
+    QTest::newRow("about") << AboutMaker() << TemplateId::About;
+    QTest::newRow("file encryption") << Maker<FileEncryptDialog>() << TemplateId::FileEncrypt;
+    QTest::newRow("file decryption") << Maker<FileDecryptDialog>() << TemplateId::FileDecrypt;
+    QTest::newRow("clipboard encryption") << Maker<ClipboardEncryptDialog>() << TemplateId::ClipboardEncrypt;
+    QTest::newRow("clipboard decryption") << Maker<ClipboardDecryptDialog>() << TemplateId::ClipboardDecrypt;
+}
+
+// Controls are found by the name their id gives them, so two controls of one template must never
+// share an id, though the window and a dialog may.
+void AccessibilityTest::itemIdsAreUniqueWithinEachTemplate()
+{
+    QFETCH(DialogMaker, make);
+    QFETCH(TemplateId, templateId);
+    MainToolWindow window;
+    const std::unique_ptr<QDialog> dialog = make(&window);
+    QCOMPARE(dialog->property("templateId").toInt(), static_cast<int>(templateId));
+    QSet<int> seen;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        const QVariant itemId = widget->property("itemId");
+        if (itemId.isValid()) {
+            QVERIFY2(!seen.contains(itemId.toInt()), qPrintable(widget->objectName()));
+            seen.insert(itemId.toInt());
+        }
+    }
+    QVERIFY(!seen.isEmpty());
 }
 
 void AccessibilityTest::focusedPictureButtonShowsAFrameOverItsPicture()

@@ -33,7 +33,7 @@ using namespace vellora;
 
 namespace {
 
-PictureButton* Button(QWidget& window, int itemId)
+PictureButton* Button(QWidget& window, WindowItem itemId)
 {
     return window.findChild<PictureButton*>(DialogTemplate::ItemName(itemId));
 }
@@ -88,11 +88,12 @@ private slots:
 void MainToolWindowTest::buttonRowStandsInDisplayOrderUnderTheDropZones()
 {
     MainToolWindow window;
-    const QList<int> leftToRight { 1006, 1007, 1009, 1008, 1012, 1010, 57670 };
+    const QList<WindowItem> leftToRight { WindowItem::CripLock, WindowItem::CripUnlock, WindowItem::FileLock,
+        WindowItem::FileUnlock, WindowItem::Delete, WindowItem::FileOpen, WindowItem::Help };
     int previousRight = -1;
-    for (int itemId : leftToRight) {
+    for (WindowItem itemId : leftToRight) {
         PictureButton* button = Button(window, itemId);
-        QVERIFY2(button != nullptr, qPrintable(QString::number(itemId)));
+        QVERIFY2(button != nullptr, qPrintable(DialogTemplate::ItemName(itemId)));
         QCOMPARE(button->size(), QSize(36, 36));
         QCOMPARE(button->y(), 0);
         QVERIFY(button->x() > previousRight);
@@ -100,9 +101,9 @@ void MainToolWindowTest::buttonRowStandsInDisplayOrderUnderTheDropZones()
     }
     QVERIFY(previousRight < window.width());
     // The zones' left edges are these buttons' left edges.
-    QCOMPARE(Button(window, 1009)->x(), 79);
-    QCOMPARE(Button(window, 1008)->x(), 116);
-    QCOMPARE(Button(window, 1012)->x(), 153);
+    QCOMPARE(Button(window, WindowItem::FileLock)->x(), 79);
+    QCOMPARE(Button(window, WindowItem::FileUnlock)->x(), 116);
+    QCOMPARE(Button(window, WindowItem::Delete)->x(), 153);
 }
 
 void MainToolWindowTest::picturesStaySharpOnScaledScreens_data()
@@ -144,20 +145,20 @@ void MainToolWindowTest::picturesStaySharpOnScaledScreens()
 
 void MainToolWindowTest::buttonsCarryTheirTooltips_data()
 {
-    QTest::addColumn<int>("itemId");
+    QTest::addColumn<WindowItem>("itemId");
     QTest::addColumn<QString>("text");
-    QTest::newRow("CripLock") << 1006 << UiText(UserTexts::CripLockTip);
-    QTest::newRow("CripUnlock") << 1007 << UiText(UserTexts::CripUnlockTip);
-    QTest::newRow("FileLock") << 1009 << UiText(UserTexts::FileEncryptCaption);
-    QTest::newRow("FileUnlock") << 1008 << UiText(UserTexts::FileUnlockTip);
-    QTest::newRow("Delete") << 1012 << UiText(UserTexts::DeleteTip);
-    QTest::newRow("FileOpen") << 1010 << UiText(UserTexts::FileOpenTip);
-    QTest::newRow("Help") << 57670 << UiText(UserTexts::HelpTip);
+    QTest::newRow("CripLock") << WindowItem::CripLock << UiText(UserTexts::CripLockTip);
+    QTest::newRow("CripUnlock") << WindowItem::CripUnlock << UiText(UserTexts::CripUnlockTip);
+    QTest::newRow("FileLock") << WindowItem::FileLock << UiText(UserTexts::FileEncryptCaption);
+    QTest::newRow("FileUnlock") << WindowItem::FileUnlock << UiText(UserTexts::FileUnlockTip);
+    QTest::newRow("Delete") << WindowItem::Delete << UiText(UserTexts::DeleteTip);
+    QTest::newRow("FileOpen") << WindowItem::FileOpen << UiText(UserTexts::FileOpenTip);
+    QTest::newRow("Help") << WindowItem::Help << UiText(UserTexts::HelpTip);
 }
 
 void MainToolWindowTest::buttonsCarryTheirTooltips()
 {
-    QFETCH(int, itemId);
+    QFETCH(WindowItem, itemId);
     QFETCH(QString, text);
     MainToolWindow window;
     window.show();
@@ -179,7 +180,7 @@ void MainToolWindowTest::windowFollowsItsTemplate()
     QCOMPARE(window.size(), units.ToPixels(0, 0, 153, 37).size());
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
-    auto* bar = window.findChild<QProgressBar*>(DialogTemplate::ItemName(1011));
+    auto* bar = window.findChild<QProgressBar*>(DialogTemplate::ItemName(WindowItem::ProgressBar));
     QVERIFY(bar != nullptr);
     QCOMPARE(bar->geometry(), units.ToPixels(3, 27, 148, 7));
     QCOMPARE(bar->minimum(), 1);
@@ -195,13 +196,15 @@ void MainToolWindowTest::tabOrderFollowsTheTemplateAndStartsOnCripLock()
     MainToolWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QCOMPARE(QApplication::focusWidget(), Button(window, 1006));
+    QCOMPARE(QApplication::focusWidget(), Button(window, WindowItem::CripLock));
     QList<int> visited;
     for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->property("itemId").toInt();
     }
-    QCOMPARE(visited, (QList<int> { 1007, 1008, 1009, 1010, 57670, 1012, 1006 }));
+    QCOMPARE(visited,
+        ItemValues({ WindowItem::CripUnlock, WindowItem::FileUnlock, WindowItem::FileLock, WindowItem::FileOpen,
+            WindowItem::Help, WindowItem::Delete, WindowItem::CripLock }));
 }
 
 void MainToolWindowTest::enterAndSpacePressTheFocusedButton_data()
@@ -224,8 +227,8 @@ void MainToolWindowTest::enterAndSpacePressTheFocusedButton()
     MainToolWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    Button(window, 1010)->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(Button(window, 1010), key);
+    Button(window, WindowItem::FileOpen)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Button(window, WindowItem::FileOpen), key);
     QCOMPARE(fileDialogs, 1);
     QVERIFY(window.isVisible());
 }
@@ -327,7 +330,7 @@ void MainToolWindowTest::aboutBoxFollowsItsTemplate()
     const DialogUnits units(DialogUnits::TemplateFont());
     QCOMPARE(about.windowTitle(), UiText(UserTexts::AboutCaption));
     QCOMPARE(about.size(), units.ToPixels(0, 0, 217, 55).size());
-    auto* ok = about.findChild<QPushButton*>(DialogTemplate::ItemName(1));
+    auto* ok = about.findChild<QPushButton*>(DialogTemplate::ItemName(StandardButton::Ok));
     QVERIFY(ok != nullptr);
     QCOMPARE(ok->text(), UiText(UserTexts::OkButton));
     QVERIFY(ok->isDefault());
@@ -391,7 +394,7 @@ void MainToolWindowTest::helpFailsWithAMessageWhenTheDocumentIsMissing()
     MessageRecorder messages;
     MainToolWindow window;
     window.show();
-    QTest::mouseClick(Button(window, 57670), Qt::LeftButton);
+    QTest::mouseClick(Button(window, WindowItem::Help), Qt::LeftButton);
     QCOMPARE(messages.Texts(), QStringList { UiText(UserTexts::HelpFailed) });
     QCOMPARE(messages.shown.front().icon, MessageIcon::Warning);
     QVERIFY(window.findChild<HelpViewer*>() == nullptr);

@@ -96,7 +96,7 @@ void ModalAnswer::Poll()
     answer(*modal);
 }
 
-QStringList ListTexts(QWidget& dialog, int itemId)
+QStringList ListTexts(QWidget& dialog, ItemId itemId)
 {
     QStringList texts;
     auto* view = dialog.findChild<QAbstractItemView*>(DialogTemplate::ItemName(itemId));
@@ -108,6 +108,15 @@ QStringList ListTexts(QWidget& dialog, int itemId)
         texts << model.index(row, 0).data().toString();
     }
     return texts;
+}
+
+QList<int> ItemValues(std::initializer_list<ItemId> ids)
+{
+    QList<int> values;
+    for (const ItemId id : ids) {
+        values << id.Value();
+    }
+    return values;
 }
 
 std::string ScratchFolder::Path(const QString& name) const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "shell/widgets/ItemIds.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,7 +61,10 @@ private:
 };
 
 // The text of every item of the item view with the given item id, top to bottom.
-QStringList ListTexts(QWidget& dialog, int itemId);
+QStringList ListTexts(QWidget& dialog, ItemId itemId);
+
+// The ids' numbers, as each control's "itemId" property holds them.
+QList<int> ItemValues(std::initializer_list<ItemId> ids);
 
 // A scratch folder of the test's own, removed with everything in it.
 class ScratchFolder {

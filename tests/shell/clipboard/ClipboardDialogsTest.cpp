@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -83,30 +84,30 @@ std::unique_ptr<ClipboardDialog> OpenDialog(Kind kind)
     return dialog;
 }
 
-template <class Widget> Widget* Item(QWidget& dialog, int itemId)
+template <class Widget> Widget* Item(QWidget& dialog, ItemId itemId)
 {
     return dialog.findChild<Widget*>(DialogTemplate::ItemName(itemId));
 }
 
-QLineEdit* Field(QWidget& dialog, int itemId)
+QLineEdit* Field(QWidget& dialog, DialogItem itemId)
 {
     return Item<QLineEdit>(dialog, itemId);
 }
 
 QString PreviewText(QWidget& dialog)
 {
-    return Item<QPlainTextEdit>(dialog, 1017)->toPlainText();
+    return Item<QPlainTextEdit>(dialog, DialogItem::ClipboardPreview)->toPlainText();
 }
 
 // Key presses, one per character, Japanese ones included.
-void Type(QWidget& dialog, int itemId, const QString& text)
+void Type(QWidget& dialog, DialogItem itemId, const QString& text)
 {
     for (const QChar character : text) {
         QTest::sendKeyEvent(QTest::Click, Field(dialog, itemId), Qt::Key_unknown, QString(character), Qt::NoModifier);
     }
 }
 
-void Press(QWidget& dialog, int itemId)
+void Press(QWidget& dialog, StandardButton itemId)
 {
     Item<QPushButton>(dialog, itemId)->click();
 }
@@ -114,11 +115,11 @@ void Press(QWidget& dialog, int itemId)
 // Fills the dialog's fields and presses OK.
 void Confirm(QWidget& dialog, Kind kind, const QString& password, const QString& confirmation)
 {
-    Type(dialog, 1000, password);
+    Type(dialog, DialogItem::Password, password);
     if (kind == Kind::Encrypt) {
-        Type(dialog, 1001, confirmation);
+        Type(dialog, DialogItem::Confirmation, confirmation);
     }
-    Press(dialog, 1);
+    Press(dialog, StandardButton::Ok);
 }
 
 QString Converted(Kind kind, const QString& text, const QString& password)
@@ -131,6 +132,15 @@ QString Converted(Kind kind, const QString& text, const QString& password)
     std::string plain = DecryptClipboardText(bytes, secret);
     plain.erase(std::min(plain.find('\0'), plain.size()));
     return QString::fromStdString(FromCodePage932(plain));
+}
+
+QStringList ItemNames(std::initializer_list<ItemId> ids)
+{
+    QStringList names;
+    for (const ItemId id : ids) {
+        names << DialogTemplate::ItemName(id);
+    }
+    return names;
 }
 
 // The tab stops in the order Tab visits them, from the focus the dialog opened with.
@@ -170,37 +180,44 @@ void ClipboardDialogsTest::cleanupTestCase()
 void ClipboardDialogsTest::DialogsFollowTheirTemplates_data()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<int>("itemId");
+    QTest::addColumn<ItemId>("itemId");
     QTest::addColumn<QRect>("units");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("encrypt: password") << Kind::Encrypt << 1000 << QRect(85, 5, 150, 15) << QString();
-    QTest::newRow("encrypt: confirmation") << Kind::Encrypt << 1001 << QRect(85, 25, 150, 15) << QString();
-    QTest::newRow("encrypt: OK") << Kind::Encrypt << 1 << QRect(130, 185, 50, 14) << UiText(UserTexts::OkButton);
-    QTest::newRow("encrypt: Cancel") << Kind::Encrypt << 2 << QRect(185, 185, 50, 14)
+    QTest::newRow("encrypt: password") << Kind::Encrypt << ItemId(DialogItem::Password) << QRect(85, 5, 150, 15)
+                                       << QString();
+    QTest::newRow("encrypt: confirmation")
+        << Kind::Encrypt << ItemId(DialogItem::Confirmation) << QRect(85, 25, 150, 15) << QString();
+    QTest::newRow("encrypt: OK") << Kind::Encrypt << ItemId(StandardButton::Ok) << QRect(130, 185, 50, 14)
+                                 << UiText(UserTexts::OkButton);
+    QTest::newRow("encrypt: Cancel") << Kind::Encrypt << ItemId(StandardButton::Cancel) << QRect(185, 185, 50, 14)
                                      << UiText(UserTexts::CancelButton);
-    QTest::newRow("encrypt: preview") << Kind::Encrypt << 1017 << QRect(5, 65, 230, 115) << QString();
+    QTest::newRow("encrypt: preview") << Kind::Encrypt << ItemId(DialogItem::ClipboardPreview) << QRect(5, 65, 230, 115)
+                                      << QString();
     QTest::newRow("encrypt: password label")
-        << Kind::Encrypt << 0 << QRect(5, 10, 75, 10) << UiText(UserTexts::PasswordLabel);
+        << Kind::Encrypt << ItemId(StaticItem::Label) << QRect(5, 10, 75, 10) << UiText(UserTexts::PasswordLabel);
     QTest::newRow("encrypt: confirmation label")
-        << Kind::Encrypt << 0 << QRect(5, 30, 75, 10) << UiText(UserTexts::ConfirmationLabel);
-    QTest::newRow("encrypt: preview label")
-        << Kind::Encrypt << 0 << QRect(5, 50, 75, 10) << UiText(UserTexts::ClipboardContentsLabel);
-    QTest::newRow("decrypt: OK") << Kind::Decrypt << 1 << QRect(130, 165, 50, 14) << UiText(UserTexts::OkButton);
-    QTest::newRow("decrypt: Cancel") << Kind::Decrypt << 2 << QRect(185, 165, 50, 14)
+        << Kind::Encrypt << ItemId(StaticItem::Label) << QRect(5, 30, 75, 10) << UiText(UserTexts::ConfirmationLabel);
+    QTest::newRow("encrypt: preview label") << Kind::Encrypt << ItemId(StaticItem::Label) << QRect(5, 50, 75, 10)
+                                            << UiText(UserTexts::ClipboardContentsLabel);
+    QTest::newRow("decrypt: OK") << Kind::Decrypt << ItemId(StandardButton::Ok) << QRect(130, 165, 50, 14)
+                                 << UiText(UserTexts::OkButton);
+    QTest::newRow("decrypt: Cancel") << Kind::Decrypt << ItemId(StandardButton::Cancel) << QRect(185, 165, 50, 14)
                                      << UiText(UserTexts::CancelButton);
-    QTest::newRow("decrypt: password") << Kind::Decrypt << 1000 << QRect(85, 5, 150, 15) << QString();
+    QTest::newRow("decrypt: password") << Kind::Decrypt << ItemId(DialogItem::Password) << QRect(85, 5, 150, 15)
+                                       << QString();
     QTest::newRow("decrypt: password label")
-        << Kind::Decrypt << 0 << QRect(5, 10, 75, 10) << UiText(UserTexts::PasswordLabel);
-    QTest::newRow("decrypt: preview") << Kind::Decrypt << 1017 << QRect(5, 45, 230, 115) << QString();
-    QTest::newRow("decrypt: preview label")
-        << Kind::Decrypt << 0 << QRect(5, 30, 75, 10) << UiText(UserTexts::ClipboardContentsLabel);
+        << Kind::Decrypt << ItemId(StaticItem::Label) << QRect(5, 10, 75, 10) << UiText(UserTexts::PasswordLabel);
+    QTest::newRow("decrypt: preview") << Kind::Decrypt << ItemId(DialogItem::ClipboardPreview) << QRect(5, 45, 230, 115)
+                                      << QString();
+    QTest::newRow("decrypt: preview label") << Kind::Decrypt << ItemId(StaticItem::Label) << QRect(5, 30, 75, 10)
+                                            << UiText(UserTexts::ClipboardContentsLabel);
 }
 
 void ClipboardDialogsTest::DialogsFollowTheirTemplates()
 {
     QFETCH(Kind, kind);
-    QFETCH(int, itemId);
+    QFETCH(ItemId, itemId);
     QFETCH(QRect, units);
     QFETCH(QString, text);
     const auto dialog = OpenDialog(kind);
@@ -215,7 +232,7 @@ void ClipboardDialogsTest::DialogsFollowTheirTemplates()
     const QRect pixels = scale.ToPixels(units.x(), units.y(), units.width(), units.height());
 
     QWidget* item = nullptr;
-    if (itemId != 0) {
+    if (itemId != StaticItem::Label) {
         item = Item<QWidget>(*dialog, itemId);
     } else {
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -228,7 +245,7 @@ void ClipboardDialogsTest::DialogsFollowTheirTemplates()
     QCOMPARE(item->geometry(), pixels);
     if (auto* button = qobject_cast<QPushButton*>(item)) {
         QCOMPARE(button->text(), text);
-        QCOMPARE(button->isDefault(), itemId == 1);
+        QCOMPARE(button->isDefault(), itemId == StandardButton::Ok);
     }
     if (auto* field = qobject_cast<QLineEdit*>(item)) {
         QCOMPARE(field->echoMode(), QLineEdit::Password);
@@ -246,8 +263,11 @@ void ClipboardDialogsTest::TabOrderAndInitialFocus_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QStringList>("stops");
     QTest::newRow("encrypt") << Kind::Encrypt
-                             << QStringList { "item1000", "item1001", "item1", "item2", "item1017", "item1000" };
-    QTest::newRow("decrypt") << Kind::Decrypt << QStringList { "item1", "item2", "item1000", "item1017", "item1" };
+                             << ItemNames({ DialogItem::Password, DialogItem::Confirmation, StandardButton::Ok,
+                                    StandardButton::Cancel, DialogItem::ClipboardPreview, DialogItem::Password });
+    QTest::newRow("decrypt") << Kind::Decrypt
+                             << ItemNames({ StandardButton::Ok, StandardButton::Cancel, DialogItem::Password,
+                                    DialogItem::ClipboardPreview, StandardButton::Ok });
 }
 
 void ClipboardDialogsTest::TabOrderAndInitialFocus()
@@ -262,15 +282,15 @@ void ClipboardDialogsTest::TabOrderAndInitialFocus()
 
 void ClipboardDialogsTest::EncryptionFieldsTakeFiftyBytes_data()
 {
-    QTest::addColumn<int>("itemId");
-    QTest::newRow("password") << 1000;
-    QTest::newRow("confirmation") << 1001;
+    QTest::addColumn<DialogItem>("itemId");
+    QTest::newRow("password") << DialogItem::Password;
+    QTest::newRow("confirmation") << DialogItem::Confirmation;
 }
 
 // Typing and pasting alike, a double-byte character counting twice.
 void ClipboardDialogsTest::EncryptionFieldsTakeFiftyBytes()
 {
-    QFETCH(int, itemId);
+    QFETCH(DialogItem, itemId);
     const auto dialog = OpenDialog(Kind::Encrypt);
     QLineEdit* field = Field(*dialog, itemId);
     Type(*dialog, itemId, QString(51, u'a'));
@@ -289,10 +309,10 @@ void ClipboardDialogsTest::EncryptionFieldsTakeFiftyBytes()
 void ClipboardDialogsTest::DecryptionFieldTakesLongerPasswords()
 {
     const auto dialog = OpenDialog(Kind::Decrypt);
-    Type(*dialog, 1000, QString(60, u'a'));
+    Type(*dialog, DialogItem::Password, QString(60, u'a'));
     TestClipboard::PutText(QString(30, u'秘'));
-    Field(*dialog, 1000)->paste();
-    QCOMPARE(Field(*dialog, 1000)->text(), QString(60, u'a') + QString(30, u'秘'));
+    Field(*dialog, DialogItem::Password)->paste();
+    QCOMPARE(Field(*dialog, DialogItem::Password)->text(), QString(60, u'a') + QString(30, u'秘'));
 }
 
 void ClipboardDialogsTest::PreviewShowsTheClipboardAtOpening_data()
@@ -380,7 +400,7 @@ void ClipboardDialogsTest::EnterInThePreviewPressesNothing()
     TestClipboard::PutText(QStringLiteral("plain"));
     const auto dialog = OpenDialog(kind);
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-    auto* preview = Item<QPlainTextEdit>(*dialog, 1017);
+    auto* preview = Item<QPlainTextEdit>(*dialog, DialogItem::ClipboardPreview);
     preview->setFocus();
     QTest::keyClick(preview, Qt::Key_Return);
     QTest::keyClick(preview, Qt::Key_Enter, Qt::KeypadModifier);
@@ -397,13 +417,13 @@ void ClipboardDialogsTest::MismatchKeepsTheEncryptionDialogOpen()
 
     QCOMPARE(messages->Texts(), QStringList { Mismatch });
     QVERIFY(dialog->isVisible());
-    QCOMPARE(Field(*dialog, 1000)->text(), QStringLiteral("secret"));
-    QCOMPARE(Field(*dialog, 1001)->text(), QStringLiteral("Secret"));
+    QCOMPARE(Field(*dialog, DialogItem::Password)->text(), QStringLiteral("secret"));
+    QCOMPARE(Field(*dialog, DialogItem::Confirmation)->text(), QStringLiteral("Secret"));
     QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
 
-    Field(*dialog, 1001)->clear();
-    Type(*dialog, 1001, "secret");
-    Press(*dialog, 1);
+    Field(*dialog, DialogItem::Confirmation)->clear();
+    Type(*dialog, DialogItem::Confirmation, "secret");
+    Press(*dialog, StandardButton::Ok);
     QCOMPARE(messages->Texts(), QStringList { Mismatch });
     QVERIFY(!dialog->isVisible());
     QCOMPARE(TestClipboard::Text(), Converted(Kind::Encrypt, "plain", "secret"));
@@ -431,12 +451,12 @@ void ClipboardDialogsTest::CancelTouchesNothing()
     if (afterMismatch) {
         Confirm(*dialog, kind, "a", "b");
     } else {
-        Type(*dialog, 1000, "pw");
+        Type(*dialog, DialogItem::Password, "pw");
     }
     if (escape) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } else {
-        Press(*dialog, 2);
+        Press(*dialog, StandardButton::Cancel);
     }
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
@@ -489,8 +509,8 @@ void ClipboardDialogsTest::PasswordOutsideCodePage932IsRefused()
 {
     TestClipboard::PutText(QStringLiteral("plain"));
     const auto dialog = OpenDialog(Kind::Decrypt);
-    Field(*dialog, 1000)->setText(QStringLiteral("pw\U0001F511"));
-    Press(*dialog, 1);
+    Field(*dialog, DialogItem::Password)->setText(QStringLiteral("pw\U0001F511"));
+    Press(*dialog, StandardButton::Ok);
     QCOMPARE(messages->Texts(), QStringList { UiText(UserTexts::PasswordCodePage932Refusal) });
     QVERIFY(dialog->isVisible());
     QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
@@ -521,7 +541,7 @@ void ClipboardDialogsTest::CommandsRunOneFreshDialogEach()
         const ModalAnswer answer([&](QWidget& modal) {
             QVERIFY(qobject_cast<ClipboardDecryptDialog*>(&modal) != nullptr);
             QCOMPARE(PreviewText(modal), cipher);
-            QCOMPARE(Field(modal, 1000)->text(), QString());
+            QCOMPARE(Field(modal, DialogItem::Password)->text(), QString());
             Confirm(modal, Kind::Decrypt, "pw", {});
         });
         window.OnCripUnlock();
@@ -530,9 +550,9 @@ void ClipboardDialogsTest::CommandsRunOneFreshDialogEach()
     QCOMPARE(TestClipboard::Text(), QStringLiteral("round trip"));
     {
         const ModalAnswer answer([&](QWidget& modal) {
-            QCOMPARE(Field(modal, 1000)->text(), QString());
-            QCOMPARE(Field(modal, 1001)->text(), QString());
-            Press(modal, 2);
+            QCOMPARE(Field(modal, DialogItem::Password)->text(), QString());
+            QCOMPARE(Field(modal, DialogItem::Confirmation)->text(), QString());
+            Press(modal, StandardButton::Cancel);
         });
         window.OnCripLock();
         QVERIFY(answer.Answered());

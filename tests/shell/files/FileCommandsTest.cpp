@@ -35,10 +35,6 @@ using namespace vellora;
 
 namespace {
 
-constexpr int FileLockId = 1009;
-constexpr int FileUnlockId = 1008;
-constexpr int DeleteId = 1012;
-
 const QString Encrypted = UiText(UserTexts::EncryptionFinished);
 const QString Decrypted = UiText(UserTexts::DecryptionFinished);
 const QString Shredded = UiText(UserTexts::ShreddingFinished);
@@ -68,11 +64,11 @@ QStringList Texts(const SelectionList& selection)
     return Texts(std::vector<std::string>(selection.begin(), selection.end()));
 }
 
-template <class Control> Control* Item(QWidget& dialog, int itemId)
+template <class Control> Control* Item(QWidget& dialog, ItemId itemId)
 {
     auto* control = dialog.findChild<Control*>(DialogTemplate::ItemName(itemId));
     if (control == nullptr) {
-        qFatal("no item %d", itemId);
+        qFatal("no item %d", itemId.Value());
     }
     return control;
 }
@@ -82,12 +78,13 @@ template <class Control> Control* Item(QWidget& dialog, int itemId)
 void Confirm(QWidget& dialog, const QString& password, bool deleteSource = false)
 {
     const bool encrypting = qobject_cast<FileEncryptDialog*>(&dialog) != nullptr;
-    QTest::keyClicks(Item<QLineEdit>(dialog, encrypting ? 1000 : 1009), password);
+    QTest::keyClicks(
+        Item<QLineEdit>(dialog, encrypting ? DialogItem::Password : DialogItem::FileDecryptPassword), password);
     if (encrypting) {
-        QTest::keyClicks(Item<QLineEdit>(dialog, 1001), password);
+        QTest::keyClicks(Item<QLineEdit>(dialog, DialogItem::Confirmation), password);
     }
-    Item<QCheckBox>(dialog, 1012)->setChecked(deleteSource);
-    QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+    Item<QCheckBox>(dialog, DialogItem::DeleteSource)->setChecked(deleteSource);
+    QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
 }
 
 QString DialogKind(QWidget& dialog)
@@ -158,7 +155,7 @@ private slots:
 
 private:
     void Choose(const std::vector<std::string>& paths);
-    void Click(int itemId);
+    void Click(WindowItem itemId);
     void Drop(const QList<QUrl>& urls, QPoint point);
 
     std::optional<MessageRecorder> messages;
@@ -193,12 +190,12 @@ void FileCommandsTest::cleanup()
 void FileCommandsTest::Choose(const std::vector<std::string>& paths)
 {
     nextChoice = Texts(paths);
-    Click(1010);
+    Click(WindowItem::FileOpen);
     nextChoice.reset();
     QCOMPARE(Texts(window->Selection()), Texts(paths));
 }
 
-void FileCommandsTest::Click(int itemId)
+void FileCommandsTest::Click(WindowItem itemId)
 {
     QTest::mouseClick(window->findChild<PictureButton*>(DialogTemplate::ItemName(itemId)), Qt::LeftButton);
 }
@@ -232,16 +229,22 @@ void FileCommandsTest::dialogsFollowTheirTemplates()
 {
     QFETCH(bool, encrypting);
     struct Placed {
-        int itemId;
+        ItemId itemId;
         QRect units;
     };
     const QList<Placed> items = encrypting
-        ? QList<Placed> { { 1000, { 70, 5, 110, 15 } }, { 1001, { 70, 25, 110, 15 } }, { 1, { 75, 190, 50, 14 } },
-              { 2, { 130, 190, 50, 14 } }, { 1012, { 5, 45, 72, 16 } }, { 1018, { 5, 80, 175, 105 } } }
-        : QList<Placed> { { 1, { 75, 175, 50, 14 } }, { 2, { 130, 175, 50, 14 } }, { 1009, { 69, 5, 105, 15 } },
-              { 1012, { 5, 25, 72, 16 } }, { 1018, { 5, 65, 175, 105 } } };
-    const QList<int> tabOrder
-        = encrypting ? QList<int> { 1000, 1001, 1, 2, 1012 } : QList<int> { 1, 2, 1009, 1012, 1018 };
+        ? QList<Placed> { { DialogItem::Password, { 70, 5, 110, 15 } },
+              { DialogItem::Confirmation, { 70, 25, 110, 15 } }, { StandardButton::Ok, { 75, 190, 50, 14 } },
+              { StandardButton::Cancel, { 130, 190, 50, 14 } }, { DialogItem::DeleteSource, { 5, 45, 72, 16 } },
+              { DialogItem::PathList, { 5, 80, 175, 105 } } }
+        : QList<Placed> { { StandardButton::Ok, { 75, 175, 50, 14 } }, { StandardButton::Cancel, { 130, 175, 50, 14 } },
+              { DialogItem::FileDecryptPassword, { 69, 5, 105, 15 } }, { DialogItem::DeleteSource, { 5, 25, 72, 16 } },
+              { DialogItem::PathList, { 5, 65, 175, 105 } } };
+    const QList<int> tabOrder = encrypting
+        ? ItemValues({ DialogItem::Password, DialogItem::Confirmation, StandardButton::Ok, StandardButton::Cancel,
+            DialogItem::DeleteSource })
+        : ItemValues({ StandardButton::Ok, StandardButton::Cancel, DialogItem::FileDecryptPassword,
+            DialogItem::DeleteSource, DialogItem::PathList });
 
     std::optional<FileEncryptDialog> encryption;
     std::optional<FileDecryptDialog> decryption;
@@ -258,11 +261,11 @@ void FileCommandsTest::dialogsFollowTheirTemplates()
         QCOMPARE(
             Item<QWidget>(dialog, placed.itemId)->geometry(), units.ToPixels(du.x(), du.y(), du.width(), du.height()));
     }
-    QCOMPARE(Item<QPushButton>(dialog, 1)->text(), UiText(UserTexts::OkButton));
-    QVERIFY(Item<QPushButton>(dialog, 1)->isDefault());
-    QCOMPARE(Item<QPushButton>(dialog, 2)->text(), UiText(UserTexts::CancelButton));
-    QCOMPARE(Item<QCheckBox>(dialog, 1012)->text(), UiText(UserTexts::DeleteSourceBox));
-    QVERIFY(!Item<QCheckBox>(dialog, 1012)->isChecked());
+    QCOMPARE(Item<QPushButton>(dialog, StandardButton::Ok)->text(), UiText(UserTexts::OkButton));
+    QVERIFY(Item<QPushButton>(dialog, StandardButton::Ok)->isDefault());
+    QCOMPARE(Item<QPushButton>(dialog, StandardButton::Cancel)->text(), UiText(UserTexts::CancelButton));
+    QCOMPARE(Item<QCheckBox>(dialog, DialogItem::DeleteSource)->text(), UiText(UserTexts::DeleteSourceBox));
+    QVERIFY(!Item<QCheckBox>(dialog, DialogItem::DeleteSource)->isChecked());
     QStringList labels;
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         labels << label->text();
@@ -274,7 +277,7 @@ void FileCommandsTest::dialogsFollowTheirTemplates()
     }
     expectedLabels.sort();
     QCOMPARE(labels, expectedLabels);
-    const int passwordId = encrypting ? 1000 : 1009;
+    const DialogItem passwordId = encrypting ? DialogItem::Password : DialogItem::FileDecryptPassword;
     QCOMPARE(Item<QLineEdit>(dialog, passwordId)->echoMode(), QLineEdit::Password);
     QCOMPARE(Item<QLineEdit>(dialog, passwordId)->text(), QString());
 
@@ -299,14 +302,14 @@ void FileCommandsTest::encryptionListsSortedDecryptionInSelectionOrderBothProces
     Choose({ b, c, a });
     QStringList listed;
     const ModalAnswer encrypt([&](QWidget& dialog) {
-        listed = ListTexts(dialog, 1018);
+        listed = ListTexts(dialog, DialogItem::PathList);
         Confirm(dialog, "pw");
     });
-    Click(FileLockId);
+    Click(WindowItem::FileLock);
     QCOMPARE(listed, Texts({ a, b, c }));
     QCOMPARE(messages->Texts(), QStringList { Encrypted });
     QVERIFY(window->Selection().IsEmpty());
-    QCOMPARE(window->findChild<QProgressBar*>(DialogTemplate::ItemName(1011))->value(), 1);
+    QCOMPARE(window->findChild<QProgressBar*>(DialogTemplate::ItemName(WindowItem::ProgressBar))->value(), 1);
 
     // A wrong password names each file in turn: the order of the batch. The plain files go
     // first, or the batch would ask before replacing them.
@@ -318,10 +321,10 @@ void FileCommandsTest::encryptionListsSortedDecryptionInSelectionOrderBothProces
     const std::vector<std::string> encrypted { b + ".VLX", c + ".VLX", a + ".VLX" };
     Choose(encrypted);
     const ModalAnswer decrypt([&](QWidget& dialog) {
-        listed = ListTexts(dialog, 1018);
+        listed = ListTexts(dialog, DialogItem::PathList);
         Confirm(dialog, "other");
     });
-    Click(FileUnlockId);
+    Click(WindowItem::FileUnlock);
     QCOMPARE(listed, Texts(encrypted));
     QCOMPARE(messages->Texts(),
         (QStringList {
@@ -337,10 +340,10 @@ void FileCommandsTest::progressBarFollowsEachBlockThenEmpties()
 {
     // 100 blocks of 4096 bytes: one position per block, 1 to 100, then back to 1.
     Choose({ folder->Write("A.bin", QByteArray(409600, 'a')) });
-    auto* bar = window->findChild<QProgressBar*>(DialogTemplate::ItemName(1011));
+    auto* bar = window->findChild<QProgressBar*>(DialogTemplate::ItemName(WindowItem::ProgressBar));
     QSignalSpy values(bar, &QProgressBar::valueChanged);
     const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
-    Click(FileLockId);
+    Click(WindowItem::FileLock);
     QList<int> shown;
     for (const QVariantList& value : values) {
         shown << value.front().toInt();
@@ -363,14 +366,14 @@ void FileCommandsTest::wrongPasswordSkipsOnlyThatFile()
         Choose({ path });
         const ModalAnswer encrypt(
             [password = QString::fromLatin1(password)](QWidget& dialog) { Confirm(dialog, password); });
-        Click(FileLockId);
+        Click(WindowItem::FileLock);
         QVERIFY(QFile::remove(Text(path)));
     }
     messages->shown.clear();
 
     Choose({ b + ".VLX", c + ".VLX", a + ".VLX" });
     const ModalAnswer decrypt([](QWidget& dialog) { Confirm(dialog, "pw", true); });
-    Click(FileUnlockId);
+    Click(WindowItem::FileUnlock);
     QCOMPARE(messages->Texts(), (QStringList { WrongPassword(c + ".VLX"), Decrypted }));
     QCOMPARE(ReadAll(b), QByteArray("bee"));
     QCOMPARE(ReadAll(a), QByteArray("ay"));
@@ -392,7 +395,7 @@ void FileCommandsTest::fileErrorEndsTheBatchAndKeepsTheWholeSelection()
         QVERIFY(QFile::remove(Text(c)));
         Confirm(dialog, "pw");
     });
-    Click(FileLockId);
+    Click(WindowItem::FileLock);
     const FileError missing(FileErrorCause::NotFound, ENOENT, c);
     QCOMPARE(messages->Texts(), QStringList { QString::fromStdString(FileErrorMessage(missing)) });
     QCOMPARE(messages->shown.front().icon, MessageIcon::Stop);
@@ -404,10 +407,10 @@ void FileCommandsTest::fileErrorEndsTheBatchAndKeepsTheWholeSelection()
     // The window goes on: the next command offers the same selection.
     QStringList listed;
     const ModalAnswer again([&](QWidget& dialog) {
-        listed = ListTexts(dialog, 1018);
+        listed = ListTexts(dialog, DialogItem::PathList);
         static_cast<QDialog&>(dialog).reject();
     });
-    Click(FileUnlockId);
+    Click(WindowItem::FileUnlock);
     QCOMPARE(listed, Texts({ b, c, a }));
     QCOMPARE(fileDialogs, 1);
 }
@@ -419,10 +422,10 @@ void FileCommandsTest::cancelChangesNothingAndKeepsTheSelection()
     for (int attempt = 0; attempt < 2; ++attempt) {
         QStringList listed;
         const ModalAnswer cancel([&](QWidget& dialog) {
-            listed = ListTexts(dialog, 1018);
+            listed = ListTexts(dialog, DialogItem::PathList);
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-        Click(FileLockId);
+        Click(WindowItem::FileLock);
         QVERIFY(cancel.Answered());
         QCOMPARE(listed, Texts({ a }));
     }
@@ -443,7 +446,7 @@ void FileCommandsTest::functionKeyInADialogOpensHelp()
         stayedOpen = dialog.isVisible();
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
-    Click(FileLockId);
+    Click(WindowItem::FileLock);
     QVERIFY(stayedOpen);
     // No document lies beside this test, so the attempt ends in its message.
     QCOMPARE(messages->Texts(), QStringList { UiText(UserTexts::HelpFailed) });
@@ -455,16 +458,16 @@ void FileCommandsTest::mismatchedConfirmationKeepsTheDialogOpen()
     Choose({ a });
     bool stayedOpen = false;
     const ModalAnswer encrypt([&](QWidget& dialog) {
-        QTest::keyClicks(Item<QLineEdit>(dialog, 1000), "secret");
-        QTest::keyClicks(Item<QLineEdit>(dialog, 1001), "Secret");
-        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
-        stayedOpen = dialog.isVisible() && Item<QLineEdit>(dialog, 1000)->text() == "secret"
-            && Item<QLineEdit>(dialog, 1001)->text() == "Secret";
+        QTest::keyClicks(Item<QLineEdit>(dialog, DialogItem::Password), "secret");
+        QTest::keyClicks(Item<QLineEdit>(dialog, DialogItem::Confirmation), "Secret");
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
+        stayedOpen = dialog.isVisible() && Item<QLineEdit>(dialog, DialogItem::Password)->text() == "secret"
+            && Item<QLineEdit>(dialog, DialogItem::Confirmation)->text() == "Secret";
         QCOMPARE(messages->Texts(), QStringList { Mismatch });
-        Item<QLineEdit>(dialog, 1001)->setText("secret");
-        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+        Item<QLineEdit>(dialog, DialogItem::Confirmation)->setText("secret");
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
     });
-    Click(FileLockId);
+    Click(WindowItem::FileLock);
     QVERIFY(stayedOpen);
     QCOMPARE(messages->Texts(), (QStringList { Mismatch, Encrypted }));
     QVERIFY(Exists(a + ".VLX"));
@@ -476,11 +479,11 @@ void FileCommandsTest::confirmationWithTheSameCodePage932BytesIsAccepted()
     const std::string a = folder->Write("A.txt", "ay");
     Choose({ a });
     const ModalAnswer encrypt([&](QWidget& dialog) {
-        Item<QLineEdit>(dialog, 1000)->setText(QStringLiteral("a\u301C"));
-        Item<QLineEdit>(dialog, 1001)->setText(QStringLiteral("a\uFF5E"));
-        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+        Item<QLineEdit>(dialog, DialogItem::Password)->setText(QStringLiteral("a\u301C"));
+        Item<QLineEdit>(dialog, DialogItem::Confirmation)->setText(QStringLiteral("a\uFF5E"));
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
     });
-    Click(FileLockId);
+    Click(WindowItem::FileLock);
     QCOMPARE(messages->Texts(), QStringList { Encrypted });
     QVERIFY(Exists(a + ".VLX"));
 }
@@ -493,13 +496,13 @@ void FileCommandsTest::passwordThatCodePage932CannotHoldKeepsTheDialogOpen()
     Choose({ a });
     bool stayedOpen = false;
     const ModalAnswer encrypt([&](QWidget& dialog) {
-        Item<QLineEdit>(dialog, 1000)->setText(unrepresentable);
-        Item<QLineEdit>(dialog, 1001)->setText(unrepresentable);
-        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+        Item<QLineEdit>(dialog, DialogItem::Password)->setText(unrepresentable);
+        Item<QLineEdit>(dialog, DialogItem::Confirmation)->setText(unrepresentable);
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
         stayedOpen = dialog.isVisible();
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
-    Click(FileLockId);
+    Click(WindowItem::FileLock);
     QVERIFY(stayedOpen);
     QCOMPARE(messages->Texts(), QStringList { expected });
     QVERIFY(!Exists(a + ".VLX"));
@@ -507,17 +510,17 @@ void FileCommandsTest::passwordThatCodePage932CannotHoldKeepsTheDialogOpen()
 
 void FileCommandsTest::failureInADialogEndsItAndIsReported_data()
 {
-    QTest::addColumn<int>("itemId");
+    QTest::addColumn<WindowItem>("itemId");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("confirmation");
-    QTest::newRow("encryption, mismatch") << FileLockId << "secret"
+    QTest::newRow("encryption, mismatch") << WindowItem::FileLock << "secret"
                                           << "Secret";
-    QTest::newRow("decryption, outside code page 932") << FileUnlockId << QStringLiteral("비밀") << QString();
+    QTest::newRow("decryption, outside code page 932") << WindowItem::FileUnlock << QStringLiteral("비밀") << QString();
 }
 
 void FileCommandsTest::failureInADialogEndsItAndIsReported()
 {
-    QFETCH(int, itemId);
+    QFETCH(WindowItem, itemId);
     QFETCH(QString, password);
     QFETCH(QString, confirmation);
     const std::string a = folder->Write("A.txt", "ay");
@@ -532,12 +535,12 @@ void FileCommandsTest::failureInADialogEndsItAndIsReported()
         return MessageAnswer::Ok;
     });
     const ModalAnswer answer([&](QWidget& dialog) {
-        const bool encrypting = itemId == FileLockId;
-        Item<QLineEdit>(dialog, encrypting ? 1000 : 1009)->setText(password);
+        const bool encrypting = itemId == WindowItem::FileLock;
+        Item<QLineEdit>(dialog, encrypting ? DialogItem::Password : DialogItem::FileDecryptPassword)->setText(password);
         if (encrypting) {
-            Item<QLineEdit>(dialog, 1001)->setText(confirmation);
+            Item<QLineEdit>(dialog, DialogItem::Confirmation)->setText(confirmation);
         }
-        QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton);
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
     });
     Click(itemId);
     QVERIFY(answer.Answered());
@@ -557,14 +560,15 @@ void FileCommandsTest::emptyPasswordRoundTripWithEnterInTheDecryptionDialog()
 {
     const std::string a = folder->Write("A.txt", QByteArray(5000, 'z'));
     Choose({ a });
-    const ModalAnswer encrypt([](QWidget& dialog) { QTest::mouseClick(Item<QPushButton>(dialog, 1), Qt::LeftButton); });
-    Click(FileLockId);
+    const ModalAnswer encrypt(
+        [](QWidget& dialog) { QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton); });
+    Click(WindowItem::FileLock);
     QVERIFY(QFile::remove(Text(a)));
 
     Choose({ a + ".VLX" });
     // The focus starts on OK, so Enter decrypts at once.
     const ModalAnswer decrypt([](QWidget&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-    Click(FileUnlockId);
+    Click(WindowItem::FileUnlock);
     QVERIFY(decrypt.Answered());
     QCOMPARE(messages->Texts(), (QStringList { Encrypted, Decrypted }));
     QCOMPARE(ReadAll(a), QByteArray(5000, 'z'));
@@ -572,15 +576,15 @@ void FileCommandsTest::emptyPasswordRoundTripWithEnterInTheDecryptionDialog()
 
 void FileCommandsTest::nothingSelectedSaysSoAndStops_data()
 {
-    QTest::addColumn<int>("itemId");
-    QTest::newRow("FileLock") << FileLockId;
-    QTest::newRow("FileUnlock") << FileUnlockId;
-    QTest::newRow("Delete") << DeleteId;
+    QTest::addColumn<WindowItem>("itemId");
+    QTest::newRow("FileLock") << WindowItem::FileLock;
+    QTest::newRow("FileUnlock") << WindowItem::FileUnlock;
+    QTest::newRow("Delete") << WindowItem::Delete;
 }
 
 void FileCommandsTest::nothingSelectedSaysSoAndStops()
 {
-    QFETCH(int, itemId);
+    QFETCH(WindowItem, itemId);
     const ModalAnswer unexpected([](QWidget& dialog) { dialog.close(); });
     Click(itemId);
     QCOMPARE(fileDialogs, 1);
@@ -595,10 +599,10 @@ void FileCommandsTest::filesChosenForAnEmptySelectionAreProcessed()
     nextChoice = Texts(chosen);
     QStringList listed;
     const ModalAnswer encrypt([&](QWidget& dialog) {
-        listed = ListTexts(dialog, 1018);
+        listed = ListTexts(dialog, DialogItem::PathList);
         Confirm(dialog, "pw");
     });
-    Click(FileLockId);
+    Click(WindowItem::FileLock);
     QCOMPARE(fileDialogs, 1);
     QCOMPARE(listed, Texts(chosen));
     for (const std::string& path : chosen) {
@@ -615,7 +619,7 @@ void FileCommandsTest::outputsAlreadyThereAreReplacedOnlyAfterYes()
     messages->yesNoAnswer = MessageAnswer::No;
     {
         const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
-        Click(FileLockId);
+        Click(WindowItem::FileLock);
     }
     // Asked once, after the password and before any file is touched; No changes nothing.
     QCOMPARE(messages->Texts(), QStringList { UiText(ReplaceQuestionFor(1)) });
@@ -629,7 +633,7 @@ void FileCommandsTest::outputsAlreadyThereAreReplacedOnlyAfterYes()
     messages->yesNoAnswer = MessageAnswer::Yes;
     {
         const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
-        Click(FileLockId);
+        Click(WindowItem::FileLock);
     }
     QCOMPARE(messages->Texts(), (QStringList { UiText(ReplaceQuestionFor(1)), Encrypted }));
     QCOMPARE(ReadAll(mine).size(), qsizetype(2 + 6));
@@ -641,7 +645,7 @@ void FileCommandsTest::deleteAsksFirstAndNoKeepsEverything()
     const std::string a = folder->Write("A.txt", "ay");
     Choose({ a });
     messages->yesNoAnswer = MessageAnswer::No;
-    Click(DeleteId);
+    Click(WindowItem::Delete);
     QCOMPARE(messages->Texts(), QStringList { ShredQuestion(1) });
     QCOMPARE(messages->shown.front().buttons, MessageButtons::YesNo);
     QCOMPARE(messages->shown.front().details, Text(a));
@@ -655,7 +659,7 @@ void FileCommandsTest::deleteShredsAfterYes()
     const std::vector<std::string> chosen { folder->Write("x.bin", "1"), folder->Write("y.bin", "2") };
     nextChoice = Texts(chosen);
     messages->yesNoAnswer = MessageAnswer::Yes;
-    Click(DeleteId);
+    Click(WindowItem::Delete);
     QCOMPARE(messages->Texts(), (QStringList { ShredQuestion(2), Shredded }));
     QCOMPARE(messages->shown.front().details, Text(chosen[0]) + '\n' + Text(chosen[1]));
     QVERIFY(!Exists(chosen[0]));
@@ -670,7 +674,7 @@ void FileCommandsTest::deleteFailureKeepsTheSelectionAndLaterFiles()
     const std::string a = folder->Write("A.txt", "ay");
     Choose({ b, c, a });
     messages->yesNoAnswer = MessageAnswer::Yes;
-    Click(DeleteId);
+    Click(WindowItem::Delete);
     const FileError missing(FileErrorCause::NotFound, ENOENT, c);
     QCOMPARE(messages->Texts(), (QStringList { ShredQuestion(3), QString::fromStdString(FileErrorMessage(missing)) }));
     QCOMPARE(messages->shown.back().icon, MessageIcon::Stop);
@@ -692,7 +696,7 @@ void FileCommandsTest::deleteNamesTheFilesOverwrittenButNotRemoved()
     const auto release = qScopeGuard([&keptFolder] { QProcess::execute("chattr", { "-i", keptFolder }); });
     Choose({ kept, gone });
     messages->yesNoAnswer = MessageAnswer::Yes;
-    Click(DeleteId);
+    Click(WindowItem::Delete);
     QCOMPARE(messages->Texts().size(), 3);
     QCOMPARE(messages->Texts().mid(0, 2), (QStringList { ShredQuestion(2), Shredded }));
     QVERIFY(messages->Texts().back().contains(Text(kept)));
@@ -715,7 +719,7 @@ void FileCommandsTest::fileErrorStillNamesTheFilesOverwrittenButNotRemoved()
     const auto thaw = qScopeGuard([&frozenFolder] { QProcess::execute("chattr", { "-i", frozenFolder }); });
     Choose({ kept, missing, later });
     messages->yesNoAnswer = MessageAnswer::Yes;
-    Click(DeleteId);
+    Click(WindowItem::Delete);
     // The error that ended the batch, then the file it destroyed but could not remove; no completion.
     const FileError notFound(FileErrorCause::NotFound, ENOENT, missing);
     QCOMPARE(messages->Texts().size(), 3);
@@ -754,7 +758,7 @@ void FileCommandsTest::dropsRouteByTheirPoint()
     QStringList listed;
     const ModalAnswer answer([&](QWidget& dialog) {
         opened = DialogKind(dialog);
-        listed = ListTexts(dialog, 1018);
+        listed = ListTexts(dialog, DialogItem::PathList);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     Drop({ QUrl::fromLocalFile(Text(dropped[0])), QUrl::fromLocalFile(Text(dropped[1])) }, point);
@@ -792,7 +796,7 @@ void FileCommandsTest::droppedFolderIsWalkedAndOnlyLocalFilesCount()
     const std::string inner = folder->Write("D/E/e1.txt", "e");
     QStringList listed;
     const ModalAnswer decrypt([&](QWidget& dialog) {
-        listed = ListTexts(dialog, 1018);
+        listed = ListTexts(dialog, DialogItem::PathList);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     Drop({ QUrl::fromLocalFile(Text(single)), QUrl(QStringLiteral("https://example.org/remote.txt")),
@@ -832,7 +836,7 @@ void FileCommandsTest::startupRequestActsAsADropOnItsButton()
     QStringList listed;
     const ModalAnswer answer([&](QWidget& dialog) {
         shown = DialogKind(dialog);
-        listed = ListTexts(dialog, 1018);
+        listed = ListTexts(dialog, DialogItem::PathList);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     window->Start(request);
