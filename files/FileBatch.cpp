@@ -1,9 +1,10 @@
 #include "files/FileBatch.h"
 
 #include "files/CipherFileNames.h"
-#include "files/ShredFile.h"
+#include "files/FileGroup.h"
 #include "texts/UserTexts.h"
 
+#include <exception>
 #include <sys/stat.h>
 #include <utility>
 
@@ -11,33 +12,22 @@ namespace vellora {
 
 FileBatch FileBatch::Encryption(const JobSettings& settings, LocalSecondsSource localSeconds)
 {
-    return FileBatch(
-        [&settings, localSeconds = std::move(localSeconds)](const std::string& path, ProgressSink& progress) {
-            return FileOutcome { {}, EncryptFile(path, settings, progress, localSeconds).sourceRemains };
-        },
+    return FileBatch([&settings, localSeconds = std::move(localSeconds)](const std::string& path,
+                         ProgressSink& progress) { return PrepareEncryption(path, settings, progress, localSeconds); },
         UserTexts::EncryptionFinished, [](const std::string& path) { return std::optional(EncryptedName(path)); });
 }
 
 FileBatch FileBatch::Decryption(const JobSettings& settings)
 {
-    return FileBatch(
-        [&settings](const std::string& path, ProgressSink& progress) {
-            const JobResult result = DecryptFile(path, settings, progress);
-            if (result.outcome == JobOutcome::WrongPassword) {
-                return FileOutcome { WrongPasswordMessage(path), false };
-            }
-            return FileOutcome { {}, result.sourceRemains };
-        },
+    return FileBatch([&settings](const std::string& path,
+                         ProgressSink& progress) { return PrepareDecryption(path, settings, progress); },
         UserTexts::DecryptionFinished, [](const std::string& path) { return DecryptedName(path); });
 }
 
 FileBatch FileBatch::Shredding()
 {
     return FileBatch(
-        [](const std::string& path, ProgressSink&) {
-            return FileOutcome { {}, !ShredFile(path) };
-        },
-        UserTexts::ShreddingFinished);
+        [](const std::string& path, ProgressSink&) { return PrepareShredding(path); }, UserTexts::ShreddingFinished);
 }
 
 FileBatch::FileBatch(FileWork fileWork, std::string_view completionMessage, OutputName outputNameOf)
@@ -69,7 +59,7 @@ std::optional<std::string> FileBatch::ExistingOutput(const std::string& path) co
     return std::nullopt;
 }
 
-FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view) const
+FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, std::size_t jobs) const
 {
     // A copy, so that nothing the front end does while the batch runs can move the walk.
     const std::vector<std::string> paths(selection.begin(), selection.end());
@@ -84,18 +74,44 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view) 
             view.ShowNotRemoved(UserTexts::FoldersNotRead, result.unreadFolders);
         }
     };
+    FileGroup group;
+    // Everything before a message, a failure or the end is in place before it comes.
+    const auto putGroupInPlace = [&] {
+        if (group.IsEmpty()) {
+            return;
+        }
+        FileGroup::Outcome placed;
+        view.RunWork([&] { placed = group.PutInPlace(); });
+        result.notRemoved.insert(result.notRemoved.end(), placed.notRemoved.begin(), placed.notRemoved.end());
+        if (placed.failure) {
+            std::rethrow_exception(placed.failure);
+        }
+    };
     try {
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            view.FileStarting(i + 1, paths.size());
-            FileOutcome outcome;
-            view.RunWork([&] { outcome = work(paths[i], progress); });
-            if (outcome.notRemoved) {
-                result.notRemoved.push_back(paths[i]);
+        PreparationPool pool(paths, work, jobs);
+        try {
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                view.FileStarting(i + 1, paths.size());
+                std::optional<PreparedFile> file;
+                view.RunWork([&] { file.emplace(pool.Take(i, progress)); });
+                if (!file->skipMessage.empty()) {
+                    putGroupInPlace();
+                    ++result.skipped;
+                    view.ShowFileSkipped(file->skipMessage);
+                    continue;
+                }
+                group.Add(std::move(*file));
+                if (group.IsFull()) {
+                    putGroupInPlace();
+                }
             }
-            if (!outcome.skipMessage.empty()) {
-                ++result.skipped;
-                view.ShowFileSkipped(outcome.skipMessage);
-            }
+            putGroupInPlace();
+        } catch (...) {
+            // The files before the one that ended the batch are done, as one after another they
+            // would have been; a failure among them came first.
+            const std::exception_ptr failure = std::current_exception();
+            putGroupInPlace();
+            std::rethrow_exception(failure);
         }
     } catch (const FileError& error) {
         view.ShowFileError(error);

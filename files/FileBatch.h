@@ -3,6 +3,7 @@
 #include "files/FileError.h"
 #include "files/FileJobs.h"
 #include "files/JobSettings.h"
+#include "files/PreparationPool.h"
 #include "files/ProgressSink.h"
 #include "files/SelectionList.h"
 
@@ -23,7 +24,8 @@ public:
     // The file of this number (from 1) out of count comes next. A front end that stops the
     // batch throws here; the batch still names the files it could not remove.
     virtual void FileStarting(std::size_t number, std::size_t count) = 0;
-    // Runs one file's work and returns once it has finished, throwing what the work threw.
+    // Runs a step of the batch that waits (for a file's work, or for the disk) and returns once
+    // it has finished, throwing what the step threw.
     virtual void RunWork(const std::function<void()>& work) { work(); }
     // Where the jobs report their progress; also a place to stop the batch from.
     virtual ProgressSink& Progress() = 0;
@@ -38,22 +40,16 @@ public:
     virtual void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) = 0;
 };
 
-// One command's work over the selection, the same for every front end. The files are taken head
-// to tail. A file that its job skips (a wrong password) is reported and the next one follows; a
-// FileError is reported and ends the batch, no later file is touched and the selection stays as
-// it was; only a whole batch clears the selection and reports its completion. However the batch
-// ends, the files that were overwritten but could not be removed are named last, and then the
-// folders that could not be read, whose files the batch could not take.
+// One command's work over the selection, the same for every front end. The files are worked on
+// several at a time and put in place in groups, and everything the user sees happens as if they
+// were taken one by one, head to tail. A file that its job skips (a wrong password) is reported and the next one
+// follows; a FileError is reported and ends the batch, no later file is touched and the selection stays as it was; only
+// a whole batch clears the selection and reports its completion. However the batch ends, the files that were
+// overwritten but could not be removed are named last, and then the folders that could not be read, whose files the
+// batch could not take.
 class FileBatch {
 public:
-    // What a job did with one file, as far as the batch is concerned.
-    struct FileOutcome {
-        // The job's message when it skipped the file; empty when it did its work.
-        std::string skipMessage;
-        // The file was overwritten but could not be removed.
-        bool notRemoved = false;
-    };
-    using FileWork = std::function<FileOutcome(const std::string& path, ProgressSink& progress)>;
+    using FileWork = PreparationPool::Work;
 
     struct Result {
         bool completed = false;
@@ -78,7 +74,8 @@ public:
     // The output of this file when its name is already taken.
     std::optional<std::string> ExistingOutput(const std::string& path) const;
 
-    Result Run(SelectionList& selection, FileBatchView& view) const;
+    // Up to `jobs` files are worked on at the same time.
+    Result Run(SelectionList& selection, FileBatchView& view, std::size_t jobs = 1) const;
 
 private:
     FileWork work;

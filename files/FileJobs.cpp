@@ -5,6 +5,7 @@
 #include "files/CipherFileHeader.h"
 #include "files/CipherFileNames.h"
 #include "files/FileError.h"
+#include "files/FileGroup.h"
 #include "files/PosixFile.h"
 #include "files/ShredFile.h"
 #include "files/StagedOutput.h"
@@ -58,23 +59,23 @@ public:
 
     void StartProgress() { progress.SetRange(1, 100); }
 
-    // The body, then the output put in place with the source's times, then the source shredded
-    // when asked: only once the output is safely on the disk.
-    JobResult Finish(StagedOutput& output, const std::string& outputPath, BlockTransform transform)
+    // The body, then the output given the source's times; the source stays held when it is to
+    // be shredded once the output is in place.
+    PreparedFile Prepare(std::unique_ptr<StagedOutput> output, BlockTransform transform)
     {
-        TransformBody(output, transform);
+        TransformBody(*output, transform);
         // Taken after reading, as the reading may have moved the last-access time.
         const struct stat afterReading = source.Status();
         RequireSourceUnchanged(afterReading);
-        output.Commit(afterReading);
-        JobResult result { JobOutcome::Completed, outputPath, false };
+        output->SetTimes(afterReading);
+        PreparedFile prepared { sourcePath, {}, std::move(output), std::nullopt, sourceStatus, std::nullopt };
         if (settings.deleteSource) {
-            result.sourceRemains = !ShredFile(std::move(source), sourcePath, sourceStatus);
+            prepared.source.emplace(std::move(source));
         } else {
             source.Close();
         }
         progress.SetPosition(1);
-        return result;
+        return prepared;
     }
 
 private:
@@ -153,35 +154,70 @@ int CurrentLocalSeconds()
     return std::min(parts.tm_sec, 59);
 }
 
-JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
+PreparedFile PrepareEncryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
     const LocalSecondsSource& localSeconds)
 {
     const int seconds = localSeconds();
-    const std::string outputPath = EncryptedName(sourcePath);
     FileJob job(sourcePath, settings, progress);
-    StagedOutput output(outputPath, job.SourceStatus());
+    auto output = std::make_unique<StagedOutput>(EncryptedName(sourcePath), job.SourceStatus());
     job.StartProgress();
-    output.Write(CipherFileHeader::Create(job.Stream(), settings.password, seconds).Serialize());
-    return job.Finish(output, outputPath, ScrambleBlock);
+    output->Write(CipherFileHeader::Create(job.Stream(), settings.password, seconds).Serialize());
+    return job.Prepare(std::move(output), ScrambleBlock);
 }
 
-JobResult DecryptFile(
-    const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource&)
+PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress)
 {
     FileJob job(sourcePath, settings, progress);
     std::array<std::uint8_t, CipherFileHeader::Size> head {};
     const std::size_t headLength = job.Source().Read(head);
     job.StartProgress();
     if (headLength < head.size() || !CipherFileHeader::Parse(head).Check(job.Stream(), settings.password)) {
-        return { JobOutcome::WrongPassword, {}, false };
+        return { sourcePath, WrongPasswordMessage(sourcePath), nullptr, std::nullopt, {}, std::nullopt };
     }
     const std::optional<std::string> outputPath = DecryptedName(sourcePath);
     // No name of its own: the output would be the source itself.
     if (!outputPath) {
         throw FileError(FileErrorCause::SharingViolation, 0, sourcePath);
     }
-    StagedOutput output(*outputPath, job.SourceStatus());
-    return job.Finish(output, *outputPath, UnscrambleBlock);
+    return job.Prepare(std::make_unique<StagedOutput>(*outputPath, job.SourceStatus()), UnscrambleBlock);
+}
+
+PreparedFile PrepareShredding(const std::string& path)
+{
+    SourceShred shred = SourceShred::Open(path);
+    const struct stat status = shred.Status();
+    return { path, {}, nullptr, std::nullopt, status, std::move(shred) };
+}
+
+namespace {
+
+JobResult PutInPlaceAlone(PreparedFile prepared)
+{
+    if (!prepared.skipMessage.empty()) {
+        return { JobOutcome::WrongPassword, {}, false };
+    }
+    std::string outputPath = prepared.output ? prepared.output->FinalPath() : std::string();
+    FileGroup group;
+    group.Add(std::move(prepared));
+    const FileGroup::Outcome outcome = group.PutInPlace();
+    if (outcome.failure) {
+        std::rethrow_exception(outcome.failure);
+    }
+    return { JobOutcome::Completed, std::move(outputPath), !outcome.notRemoved.empty() };
+}
+
+} // namespace
+
+JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
+    const LocalSecondsSource& localSeconds)
+{
+    return PutInPlaceAlone(PrepareEncryption(sourcePath, settings, progress, localSeconds));
+}
+
+JobResult DecryptFile(
+    const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource&)
+{
+    return PutInPlaceAlone(PrepareDecryption(sourcePath, settings, progress));
 }
 
 std::string WrongPasswordMessage(const std::string& path)

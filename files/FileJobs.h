@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/JobSettings.h"
+#include "files/PreparedFile.h"
 #include "files/ProgressSink.h"
 
 #include <functional>
@@ -27,6 +28,15 @@ JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings
     const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
 JobResult DecryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
     const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
+
+// The jobs as a batch runs them, many at once: everything but putting the output in place and
+// shredding the source, which a FileGroup does in the batch's order. A wrong password gives a
+// prepared file with its message and nothing else.
+PreparedFile PrepareEncryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
+    const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
+PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress);
+// Opens and checks the file; nothing is overwritten before the group puts it in place.
+PreparedFile PrepareShredding(const std::string& path);
 
 // The wrong-password message for the file at the path.
 std::string WrongPasswordMessage(const std::string& path);

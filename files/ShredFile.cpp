@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <unistd.h>
+#include <utility>
 
 namespace vellora {
 namespace {
@@ -26,19 +27,61 @@ void RequireNameLeadsTo(const struct stat& file, const std::string& path)
     }
 }
 
-bool Shred(PosixFile& file, const std::string& path, const struct stat& expected)
+bool Shred(SourceShred shred)
 {
-    constexpr std::size_t ChunkSize = 4096;
-    constexpr std::uint8_t FillByte = 0xFE;
+    shred.Overwrite();
+    shred.Sync();
+    return shred.Remove();
+}
 
+} // namespace
+
+bool ShredFile(const std::string& path)
+{
+    return Shred(SourceShred::Open(path));
+}
+
+bool ShredFile(PosixFile&& source, const std::string& path, const struct stat& asRead)
+{
+    return Shred(SourceShred::Reopen(std::move(source), path, asRead));
+}
+
+SourceShred SourceShred::Open(const std::string& path)
+{
+    PosixFile file = PosixFile::OpenExisting(path, PosixFile::Access::ReadWrite, PosixFile::Links::Refuse);
     const struct stat status = file.Status();
+    return SourceShred(std::move(file), path, status);
+}
+
+SourceShred SourceShred::Reopen(PosixFile&& source, const std::string& path, const struct stat& asRead)
+{
+    return SourceShred(std::move(source).Reopen(PosixFile::Access::ReadWrite), path, asRead);
+}
+
+SourceShred::SourceShred(PosixFile&& openFile, std::string filePath, const struct stat& expected)
+    : file(std::move(openFile))
+    , path(std::move(filePath))
+    , status(file.Status())
+{
+    RequireUnchanged(expected);
+}
+
+void SourceShred::RequireUnchanged(const struct stat& expected) const
+{
     // Another program wrote to it since it was read: what it holds now was never protected.
-    if (!SameSizeAndTime(expected, status)) {
+    if (!SameSizeAndTime(expected, file.Status())) {
         throw FileError(FileErrorCause::SharingViolation, 0, path);
     }
     RequireNameLeadsTo(status, path);
-    const auto length = static_cast<std::uint64_t>(status.st_size);
-    std::uint64_t left = length;
+}
+
+void SourceShred::Overwrite()
+{
+    RequireUnchanged(status);
+    constexpr std::size_t ChunkSize = 4096;
+    constexpr std::uint8_t FillByte = 0xFE;
+
+    std::uint64_t left = static_cast<std::uint64_t>(status.st_size);
     std::array<std::uint8_t, ChunkSize> chunk;
     chunk.fill(FillByte);
     while (left > 0) {
@@ -46,30 +89,17 @@ bool Shred(PosixFile& file, const std::string& path, const struct stat& expected
         file.Write(std::span(chunk.data(), count));
         left -= count;
     }
-    // On the disk before the name goes, or the old bytes could outlive the deletion.
-    file.Sync();
+}
+
+bool SourceShred::Remove()
+{
     // Bytes appended meanwhile were not overwritten, and a name saved over meanwhile is not ours.
-    if (static_cast<std::uint64_t>(file.Status().st_size) != length) {
+    if (file.Status().st_size != status.st_size) {
         throw FileError(FileErrorCause::SharingViolation, 0, path);
     }
     RequireNameLeadsTo(status, path);
     file.Close();
     return unlink(path.c_str()) == 0;
-}
-
-} // namespace
-
-bool ShredFile(const std::string& path)
-{
-    // A link is refused rather than followed: the user chose the link, not a file somewhere else.
-    PosixFile file = PosixFile::OpenExisting(path, PosixFile::Access::ReadWrite, PosixFile::Links::Refuse);
-    return Shred(file, path, file.Status());
-}
-
-bool ShredFile(PosixFile&& source, const std::string& path, const struct stat& asRead)
-{
-    PosixFile file = std::move(source).Reopen(PosixFile::Access::ReadWrite);
-    return Shred(file, path, asRead);
 }
 
 } // namespace vellora

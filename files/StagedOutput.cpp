@@ -37,10 +37,17 @@ std::optional<PosixFile> HoldReplaced(const std::string& finalPath, const struct
     return PosixFile::OpenExisting(finalPath, PosixFile::Access::Read, PosixFile::Links::Refuse);
 }
 
+bool NameTaken(const std::string& path)
+{
+    struct stat entry { };
+    return lstat(path.c_str(), &entry) == 0;
+}
+
 } // namespace
 
 StagedOutput::StagedOutput(std::string path, const struct stat& source)
     : finalPath(std::move(path))
+    , replaces(NameTaken(this->finalPath))
     , replaced(HoldReplaced(this->finalPath, source))
     , file(PosixFile::CreateInFolder(FolderOf(this->finalPath), this->finalPath))
 {
@@ -78,16 +85,32 @@ void StagedOutput::Write(std::span<const std::uint8_t> data)
 
 void StagedOutput::Commit(const struct stat& times)
 {
-    file.SetTimes(times);
-    file.Sync();
+    SetTimes(times);
+    Sync();
     PutInPlace();
-    committed = true;
-    file.Close();
-    replaced.reset();
     PosixFile::SyncFolder(FolderOf(finalPath), finalPath);
 }
 
+void StagedOutput::Withdraw()
+{
+    struct stat entry { };
+    // Only while the name still leads to this output: another program may have saved over it.
+    if (!replaces && lstat(finalPath.c_str(), &entry) == 0 && entry.st_dev == placed.st_dev
+        && entry.st_ino == placed.st_ino) {
+        unlink(finalPath.c_str());
+    }
+}
+
 void StagedOutput::PutInPlace()
+{
+    TakeFinalName();
+    placed = file.Status();
+    committed = true;
+    file.Close();
+    replaced.reset();
+}
+
+void StagedOutput::TakeFinalName()
 {
     if (file.DiskPath().empty()) {
         if (file.LinkAs(finalPath)) {

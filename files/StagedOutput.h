@@ -32,16 +32,31 @@ public:
     // Gives the output the times of the status, flushes it, and puts it under the final name.
     void Commit(const struct stat& times);
 
-private:
+    // Commit in its steps, so that a batch can flush many outputs at once and sync each folder
+    // once: the times, the flush, then the final name, whose folder the caller syncs.
+    void SetTimes(const struct stat& times) { file.SetTimes(times); }
+    void Sync() { file.Sync(); }
     // An existing file under the final name is replaced in one step by a rename, from a hidden
     // name that the file takes for that moment alone.
     void PutInPlace();
+    // Takes the final name away again from an output put in place that replaced nothing.
+    void Withdraw();
+
+    const std::string& FinalPath() const { return finalPath; }
+    // Whether putting the output in place replaces a file, or a link, under the final name.
+    bool Replaces() const { return replaces; }
+
+private:
+    void TakeFinalName();
     void Discard();
 
     std::string finalPath;
+    bool replaces = false;
     std::optional<PosixFile> replaced;
     PosixFile file;
     bool committed = false;
+    // The output's identity once put in place.
+    struct stat placed { };
     off_t written = 0;
     off_t writebackStart = 0;
 };

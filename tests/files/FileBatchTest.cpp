@@ -9,11 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -73,27 +84,81 @@ private:
 // What the stand-in job does with a file.
 enum class Act { Done, WrongPassword, FileError, NotRemoved };
 
-// A batch over files named after what their job does with them, and a log of the job's calls
-// and the view's events in their order.
-class FileBatchTest : public testing::Test {
+// A folder that refuses the removal of its files, even to root, but lets them be written.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const std::string& folderPath)
+        : path(folderPath)
+    {
+        made = SetImmutable(true);
+    }
+    ~ImmutableFolder()
+    {
+        if (made) {
+            SetImmutable(false);
+        }
+    }
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+
+    bool Made() const { return made; }
+
+private:
+    bool SetImmutable(bool on) const
+    {
+        const int opened = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        bool set = opened >= 0 && ioctl(opened, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        set = set && ioctl(opened, FS_IOC_SETFLAGS, &flags) == 0;
+        if (opened >= 0) {
+            close(opened);
+        }
+        return set;
+    }
+
+    std::string path;
+    bool made = false;
+};
+
+// A batch over files named after what their job does with them, run on one thread or several:
+// what the view shows is the same either way.
+class FileBatchTest : public testing::TestWithParam<std::size_t> {
 protected:
+    void SetUp() override
+    {
+        // Files that are to stay after shredding are made before the folder is frozen.
+        ASSERT_EQ(mkdir(frozen.c_str(), 0700), 0);
+        test::WriteBytes(frozen + "/B", { 1 });
+        test::WriteBytes(frozen + "/A", { 2 });
+        test::WriteBytes(frozen + "/C", { 3 });
+        holdsFiles = std::make_unique<ImmutableFolder>(frozen);
+    }
+
     FileBatch StandIn()
     {
         return FileBatch(
             [this](const std::string& path, ProgressSink& progress) {
-                EXPECT_EQ(&progress, &view.sink) << "the job reports to the view's progress";
-                log.push_back("work " + path);
+                progress.SetRange(1, 100);
+                progress.SetPosition(1);
+                {
+                    const std::scoped_lock lock(workedMutex);
+                    worked.push_back(path);
+                }
+                PreparedFile prepared { path, {}, nullptr, std::nullopt, {}, std::nullopt };
                 switch (acts.at(path)) {
                 case Act::WrongPassword:
-                    return FileBatch::FileOutcome { "wrong password " + path, false };
+                    prepared.skipMessage = "wrong password " + path;
+                    break;
                 case Act::FileError:
                     throw FileError(FileErrorCause::NotFound, ENOENT, path);
                 case Act::NotRemoved:
-                    return FileBatch::FileOutcome { {}, true };
+                    prepared.shred.emplace(SourceShred::Open(frozen + "/" + path));
+                    break;
                 case Act::Done:
                     break;
                 }
-                return FileBatch::FileOutcome {};
+                return prepared;
             },
             "finished");
     }
@@ -104,11 +169,27 @@ protected:
         for (const auto& [path, act] : files) {
             selection.Append(path);
             acts[path] = act;
+            if (act == Act::NotRemoved && !holdsFiles->Made()) {
+                ADD_FAILURE() << "this file system or user cannot make a folder immutable";
+            }
         }
         return selection;
     }
 
+    std::vector<std::string> Worked()
+    {
+        const std::scoped_lock lock(workedMutex);
+        std::vector<std::string> names = worked;
+        std::ranges::sort(names);
+        return names;
+    }
+
+    test::TemporaryFolder folder;
+    const std::string frozen = folder / "frozen";
+    std::unique_ptr<ImmutableFolder> holdsFiles;
     std::map<std::string, Act> acts;
+    std::mutex workedMutex;
+    std::vector<std::string> worked;
     Events log;
     RecordingView view { log };
 };
@@ -118,66 +199,86 @@ struct BatchCase {
     std::vector<std::pair<std::string, Act>> files;
     Events expected;
     bool completed;
+    // The files whose work must have run, sorted: those up to the one that ended the batch.
+    std::vector<std::string> worked;
 };
 
-class FileBatchRule : public FileBatchTest, public testing::WithParamInterface<BatchCase> { };
-
-TEST_P(FileBatchRule, RunsHeadToTailAndEndsAsTheRuleSays)
+const std::vector<BatchCase>& BatchCases()
 {
-    SelectionList selection = Select(GetParam().files);
-    const std::vector<std::string> before = Paths(selection);
-
-    const FileBatch::Result result = StandIn().Run(selection, view);
-
-    EXPECT_EQ(log, GetParam().expected);
-    EXPECT_EQ(result.completed, GetParam().completed);
-    // Only a whole batch clears the selection; one that a file error ended keeps every path.
-    EXPECT_EQ(Paths(selection), GetParam().completed ? std::vector<std::string> {} : before);
+    static const std::vector<BatchCase> cases {
+        { "WholeBatchInSelectionOrder", { { "B", Act::Done }, { "C", Act::Done }, { "A", Act::Done } },
+            { "file 1/3", "file 2/3", "file 3/3", "completed: finished" }, true, { "A", "B", "C" } },
+        { "WrongPasswordIsSaidAndTheNextFileFollows",
+            { { "B", Act::Done }, { "C", Act::WrongPassword }, { "A", Act::Done } },
+            { "file 1/3", "file 2/3", "skipped: wrong password C", "file 3/3", "completed: finished" }, true,
+            { "A", "B", "C" } },
+        { "FileErrorEndsTheBatchWithoutCompletion", { { "B", Act::Done }, { "C", Act::FileError }, { "A", Act::Done } },
+            { "file 1/3", "file 2/3", "error: C" }, false, { "B", "C" } },
+        { "FileErrorOnTheFirstFileRunsNothingElse", { { "B", Act::FileError }, { "C", Act::NotRemoved } },
+            { "file 1/2", "error: B" }, false, { "B" } },
+        { "NotRemovedNamedInOrderAfterTheCompletion",
+            { { "B", Act::NotRemoved }, { "C", Act::Done }, { "A", Act::NotRemoved } },
+            { "file 1/3", "file 2/3", "file 3/3", "completed: finished", "not removed: B A" }, true,
+            { "A", "B", "C" } },
+        { "NotRemovedNamedAfterTheFileErrorThatEndedTheBatch",
+            { { "B", Act::NotRemoved }, { "C", Act::FileError }, { "A", Act::NotRemoved } },
+            { "file 1/3", "file 2/3", "error: C", "not removed: B" }, false, { "B", "C" } },
+        { "EmptySelectionCompletesAtOnce", {}, { "completed: finished" }, true, {} },
+    };
+    return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FileBatchRule,
-    testing::Values(
-        BatchCase { "WholeBatchInSelectionOrder", { { "B", Act::Done }, { "C", Act::Done }, { "A", Act::Done } },
-            { "file 1/3", "work B", "file 2/3", "work C", "file 3/3", "work A", "completed: finished" }, true },
-        BatchCase { "WrongPasswordIsSaidAndTheNextFileFollows",
-            { { "B", Act::Done }, { "C", Act::WrongPassword }, { "A", Act::Done } },
-            { "file 1/3", "work B", "file 2/3", "work C", "skipped: wrong password C", "file 3/3", "work A",
-                "completed: finished" },
-            true },
-        BatchCase { "FileErrorEndsTheBatchWithoutCompletion",
-            { { "B", Act::Done }, { "C", Act::FileError }, { "A", Act::Done } },
-            { "file 1/3", "work B", "file 2/3", "work C", "error: C" }, false },
-        BatchCase { "FileErrorOnTheFirstFileRunsNothingElse", { { "B", Act::FileError }, { "C", Act::NotRemoved } },
-            { "file 1/2", "work B", "error: B" }, false },
-        BatchCase { "NotRemovedNamedInOrderAfterTheCompletion",
-            { { "B", Act::NotRemoved }, { "C", Act::Done }, { "A", Act::NotRemoved } },
-            { "file 1/3", "work B", "file 2/3", "work C", "file 3/3", "work A", "completed: finished",
-                "not removed: B A" },
-            true },
-        BatchCase { "NotRemovedNamedAfterTheFileErrorThatEndedTheBatch",
-            { { "B", Act::NotRemoved }, { "C", Act::FileError }, { "A", Act::NotRemoved } },
-            { "file 1/3", "work B", "file 2/3", "work C", "error: C", "not removed: B" }, false },
-        BatchCase { "EmptySelectionCompletesAtOnce", {}, { "completed: finished" }, true }),
-    [](const testing::TestParamInfo<BatchCase>& named) { return named.param.name; });
+// Each case on one thread and on several, many times over, so that an order that depends on
+// which thread comes first shows.
+TEST_P(FileBatchTest, RunsHeadToTailAndEndsAsTheRuleSays)
+{
+    for (int round = 0; round < 20; ++round) {
+        for (const BatchCase& batchCase : BatchCases()) {
+            SCOPED_TRACE(batchCase.name);
+            acts.clear();
+            log.clear();
+            worked.clear();
+            SelectionList selection = Select(batchCase.files);
+            const std::vector<std::string> before = Paths(selection);
 
-TEST_F(FileBatchTest, EachFileRunsWhereTheViewRunsWorkAndTheResultCountsWhatHappened)
+            const FileBatch::Result result = StandIn().Run(selection, view, GetParam());
+
+            EXPECT_EQ(log, batchCase.expected);
+            EXPECT_EQ(result.completed, batchCase.completed);
+            // Only a whole batch clears the selection; one that a file error ended keeps every path.
+            EXPECT_EQ(Paths(selection), batchCase.completed ? std::vector<std::string> {} : before);
+            const std::vector<std::string> ran = Worked();
+            EXPECT_TRUE(std::ranges::includes(ran, batchCase.worked));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+TEST_P(FileBatchTest, ResultCountsWhatHappenedAndTheBarHearsEachFileInTurn)
 {
     SelectionList selection = Select({ { "B", Act::NotRemoved }, { "C", Act::WrongPassword }, { "A", Act::Done } });
-    const FileBatch::Result result = StandIn().Run(selection, view);
-    EXPECT_EQ(view.worksRun, 3);
+    const FileBatch::Result result = StandIn().Run(selection, view, GetParam());
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.skipped, 1u);
     EXPECT_EQ(result.notRemoved, (std::vector<std::string> { "B" }));
+    EXPECT_EQ(view.sink.events, (Events { "range 1 100", "at 1", "range 1 100", "at 1", "range 1 100", "at 1" }));
+    EXPECT_GE(view.worksRun, 3) << "every wait for a file runs where the view runs work";
 }
 
-TEST_F(FileBatchTest, FrontEndThatStopsTheBatchHearsOfTheFilesNotRemovedFirst)
+TEST_P(FileBatchTest, FrontEndThatStopsTheBatchHearsOfTheFilesNotRemovedFirst)
 {
-    SelectionList selection = Select({ { "B", Act::NotRemoved }, { "C", Act::Done }, { "A", Act::Done } });
+    SelectionList selection = Select({ { "B", Act::NotRemoved }, { "C", Act::Done }, { "A", Act::NotRemoved } });
     view.stopBefore = 2;
-    EXPECT_THROW(StandIn().Run(selection, view), std::runtime_error);
-    EXPECT_EQ(log, (Events { "file 1/3", "work B", "not removed: B" }));
+    EXPECT_THROW(StandIn().Run(selection, view, GetParam()), std::runtime_error);
+    EXPECT_EQ(log, (Events { "file 1/3", "not removed: B" }));
     EXPECT_EQ(Paths(selection), (std::vector<std::string> { "B", "C", "A" }));
+    EXPECT_EQ(test::ReadBytes(frozen + "/A"), (test::Bytes { 2 })) << "a file after the stop is not overwritten";
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, FileBatchTest, testing::Values(1, 4),
+    [](const testing::TestParamInfo<std::size_t>& named) { return std::to_string(named.param); });
 
 // The batches that the front ends run, on real files.
 class FileBatchJobs : public test::JobFixture {
@@ -273,5 +374,148 @@ TEST_F(FileBatchJobs, OutputThatItsOwnerMadeReadOnlyIsNotReplaced)
     EXPECT_EQ(test::ReadBytes(source), test::PatternBytes(100)) << "the source is not shredded";
     EXPECT_EQ(folder.Names(), (std::vector<std::string> { "notes", "notes.VLX" })) << "nothing left behind";
 }
+
+// Real batches on several threads: whatever the threads do, the files are put in place as one
+// after another would put them.
+class ParallelBatch : public FileBatchJobs, public testing::WithParamInterface<std::size_t> {
+protected:
+    // Files of many sizes, so that some are read and written on a thread of their own.
+    std::vector<std::string> WriteMany(std::size_t count)
+    {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t size = (i % 5) * 70000 + i;
+            paths.push_back(folder / ("f" + std::to_string(i)));
+            test::WriteBytes(paths.back(), test::PatternBytes(size, static_cast<std::uint32_t>(i)));
+        }
+        return paths;
+    }
+
+    static test::Bytes Original(std::size_t i)
+    {
+        return test::PatternBytes((i % 5) * 70000 + i, static_cast<std::uint32_t>(i));
+    }
+};
+
+TEST_P(ParallelBatch, FileErrorLeavesTheFilesBeforeItDoneAndThoseAfterItUntouched)
+{
+    constexpr std::size_t Count = 24;
+    constexpr std::size_t Missing = 12;
+    const JobSettings settings { test::Password, true };
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::string> paths = WriteMany(Count);
+        ASSERT_EQ(unlink(paths[Missing].c_str()), 0);
+        SelectionList selection = Select(paths);
+        log.clear();
+
+        EXPECT_FALSE(FileBatch::Encryption(settings, test::SecondZero).Run(selection, view, GetParam()).completed);
+
+        EXPECT_EQ(log.back(), "error: " + paths[Missing]);
+        for (std::size_t i = 0; i < Count; ++i) {
+            SCOPED_TRACE(paths[i]);
+            EXPECT_EQ(test::Exists(paths[i] + ".VLX"), i < Missing);
+            if (i > Missing) {
+                EXPECT_EQ(test::ReadBytes(paths[i]), Original(i));
+            } else {
+                EXPECT_FALSE(test::Exists(paths[i]));
+            }
+            unlink((paths[i] + ".VLX").c_str());
+            unlink(paths[i].c_str());
+        }
+        ASSERT_TRUE(folder.Names().empty()) << "nothing left behind";
+    }
+}
+
+TEST_P(ParallelBatch, ShreddingThatFailsTakesBackTheOutputsAfterIt)
+{
+    const std::vector<std::string> paths = WriteMany(5);
+    // Overwriting the third source fails at its first write.
+    const test::ScopedWriteCall failThird([&](int descriptor, const void* data, std::size_t count) -> ssize_t {
+        const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+        std::array<char, 4096> target {};
+        const ssize_t length = readlink(self.c_str(), target.data(), target.size());
+        if (length > 0 && std::string(target.data(), static_cast<std::size_t>(length)) == paths[3]) {
+            errno = EIO;
+            return -1;
+        }
+        return write(descriptor, data, count);
+    });
+    // Every source is large enough to need a write of its own; the first is empty and needs none.
+    SelectionList selection = Select({ paths[1], paths[2], paths[3], paths[4] });
+
+    EXPECT_FALSE(
+        FileBatch::Encryption({ test::Password, true }, test::SecondZero).Run(selection, view, GetParam()).completed);
+
+    EXPECT_EQ(log.back(), "error: " + paths[3]);
+    EXPECT_FALSE(test::Exists(paths[1]));
+    EXPECT_FALSE(test::Exists(paths[2]));
+    EXPECT_TRUE(test::Exists(paths[3] + ".VLX")) << "its output stays in place, as a job alone leaves it";
+    EXPECT_EQ(test::ReadBytes(paths[3]), Original(3));
+    EXPECT_FALSE(test::Exists(paths[4] + ".VLX")) << "made after the failure, so taken back";
+    EXPECT_EQ(test::ReadBytes(paths[4]), Original(4));
+}
+
+TEST_P(ParallelBatch, ProgressFollowsTheFileAtHandAsOneFileAfterAnotherWould)
+{
+    const std::vector<std::string> paths = WriteMany(5);
+    test::Events expected;
+    for (const std::string& path : paths) {
+        test::RecordingSink alone;
+        ASSERT_FALSE(EncryptFile(path, { test::Password, false }, alone, test::SecondZero).sourceRemains);
+        // A position that does not move the bar is said once.
+        alone.events.erase(std::unique(alone.events.begin(), alone.events.end()), alone.events.end());
+        expected.insert(expected.end(), alone.events.begin(), alone.events.end());
+    }
+    SelectionList selection = Select(paths);
+    EXPECT_TRUE(
+        FileBatch::Encryption({ test::Password, false }, test::SecondZero).Run(selection, view, GetParam()).completed);
+    EXPECT_EQ(view.sink.events, expected);
+}
+
+// A batch killed at any moment leaves each file either done, its output whole, or untouched.
+TEST_P(ParallelBatch, KilledBatchLeavesEachFileDoneOrUntouched)
+{
+    constexpr std::size_t Count = 30;
+    const JobSettings settings { test::Password, true };
+    for (int round = 0; round < 12; ++round) {
+        const std::vector<std::string> paths = WriteMany(Count);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Events childLog;
+            RecordingView childView(childLog);
+            SelectionList selection = Select(paths);
+            FileBatch::Encryption(settings, test::SecondZero).Run(selection, childView, GetParam());
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        test::TemporaryFolder checks;
+        for (std::size_t i = 0; i < Count; ++i) {
+            SCOPED_TRACE(paths[i]);
+            if (!test::Exists(paths[i] + ".VLX")) {
+                EXPECT_EQ(test::ReadBytes(paths[i]), Original(i)) << "untouched";
+                continue;
+            }
+            const std::string copy = checks / "c.VLX";
+            ASSERT_EQ(rename((paths[i] + ".VLX").c_str(), copy.c_str()), 0);
+            test::RecordingSink quiet;
+            ASSERT_EQ(DecryptFile(copy, { test::Password, false }, quiet).outcome, JobOutcome::Completed);
+            EXPECT_EQ(test::ReadBytes(checks / "c"), Original(i)) << "done, its output whole";
+            unlink((checks / "c").c_str());
+            unlink(copy.c_str());
+        }
+        for (const std::string& name : folder.Names()) {
+            EXPECT_EQ(name.rfind('f', 0), 0u) << "nothing but the sources left: " << name;
+            unlink((folder / name).c_str());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ParallelBatch, testing::Values(1, 4, 8),
+    [](const testing::TestParamInfo<std::size_t>& named) { return std::to_string(named.param); });
 
 } // namespace vellora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "files/PreparedFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace vellora {
+
+// Prepared files put in place together, with the effect of putting them in place one after
+// another: their outputs are flushed to the disk at once, each output's folder is synced once,
+// and only then are the sources overwritten, flushed at once too, and removed. One flush for many
+// files costs the disk about as much as one for a single file.
+//
+// A failure at one file leaves the files before it done and, where it can, those after it as
+// they were: an output after it that was already put in place is taken away again unless it
+// replaced a file. Once sources have been overwritten there is no way back, so a failure while
+// flushing or removing them still lets the others that were overwritten be removed.
+class FileGroup {
+public:
+    // Groups end at this many files or bytes of output, so that the wait on the disk that ends a
+    // group comes often enough to show, and little is lost to a crash.
+    static constexpr std::size_t MaxFiles = 256;
+    static constexpr std::int64_t MaxBytes = std::int64_t { 64 } << 20;
+
+    void Add(PreparedFile file);
+    bool IsEmpty() const { return files.empty(); }
+    bool IsFull() const { return files.size() >= MaxFiles || bytes >= MaxBytes; }
+
+    struct Outcome {
+        // The files overwritten but not removed, in order.
+        std::vector<std::string> notRemoved;
+        // The failure that came first in the files' order; the batch ends with it.
+        std::exception_ptr failure;
+    };
+    // Puts every file in place and empties the group.
+    Outcome PutInPlace();
+
+private:
+    std::vector<PreparedFile> files;
+    std::int64_t bytes = 0;
+};
+
+} // namespace vellora

@@ -1,0 +1,144 @@
+#include "files/PreparationPool.h"
+
+#include <algorithm>
+#include <sched.h>
+#include <utility>
+
+namespace vellora {
+namespace {
+
+// Thrown through a file's work when the batch no longer wants it.
+struct PreparationStopped { };
+
+} // namespace
+
+std::size_t AvailableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) != 0) {
+        return 1;
+    }
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+}
+
+// One file's progress as its work reports it, kept for the taker.
+class PreparationPool::SlotProgress : public ProgressSink {
+public:
+    SlotProgress(PreparationPool& owner, std::size_t slot)
+        : pool(owner)
+        , index(slot)
+    {
+    }
+
+    void SetRange(int minimum, int maximum) override { pool.Record(index, { true, minimum, maximum }); }
+    void SetPosition(std::int64_t position) override { pool.Record(index, { false, position, 0 }); }
+
+private:
+    PreparationPool& pool;
+    std::size_t index;
+};
+
+PreparationPool::PreparationPool(const std::vector<std::string>& batchPaths, Work fileWork, std::size_t threadCount)
+    : paths(batchPaths)
+    , work(std::move(fileWork))
+    , lookahead(2 * std::max<std::size_t>(threadCount, 1))
+    , entries(batchPaths.size())
+{
+    const std::size_t count = std::min(std::max<std::size_t>(threadCount, 1), paths.size());
+    for (std::size_t t = 0; t < count; ++t) {
+        threads.emplace_back([this] { RunThread(); });
+    }
+}
+
+PreparationPool::~PreparationPool()
+{
+    {
+        const std::scoped_lock lock(mutex);
+        stopping = true;
+    }
+    workerWake.notify_all();
+    threads.clear();
+}
+
+void PreparationPool::RunThread()
+{
+    std::unique_lock lock(mutex);
+    for (;;) {
+        workerWake.wait(lock, [this] { return stopping || next >= paths.size() || next < taken + lookahead; });
+        if (stopping || next >= paths.size()) {
+            return;
+        }
+        const std::size_t index = next++;
+        lock.unlock();
+        std::optional<PreparedFile> prepared;
+        std::exception_ptr failure;
+        try {
+            SlotProgress progress(*this, index);
+            prepared.emplace(work(paths[index], progress));
+        } catch (const PreparationStopped&) {
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        entries[index].prepared = std::move(prepared);
+        entries[index].failure = failure;
+        entries[index].done = true;
+        takerWake.notify_all();
+    }
+}
+
+void PreparationPool::Record(std::size_t index, Report report)
+{
+    const std::scoped_lock lock(mutex);
+    if (stopping) {
+        throw PreparationStopped();
+    }
+    Slot& slot = entries[index];
+    // A block's position that did not move the bar is not kept: a large file reports every block.
+    if (!report.isRange && std::exchange(slot.lastPosition, report.first) == report.first) {
+        return;
+    }
+    if (report.isRange) {
+        slot.lastPosition = -1;
+    }
+    slot.reports.push_back(report);
+    if (index == taken) {
+        takerWake.notify_all();
+    }
+}
+
+PreparedFile PreparationPool::Take(std::size_t index, ProgressSink& progress)
+{
+    std::unique_lock lock(mutex);
+    taken = index;
+    workerWake.notify_all();
+    Slot& slot = entries[index];
+    for (;;) {
+        takerWake.wait(lock, [&slot] { return slot.done || !slot.reports.empty(); });
+        if (slot.reports.empty()) {
+            break;
+        }
+        const std::vector<Report> reports = std::exchange(slot.reports, {});
+        lock.unlock();
+        for (const Report& report : reports) {
+            if (report.isRange) {
+                progress.SetRange(static_cast<int>(report.first), report.second);
+            } else {
+                progress.SetPosition(report.first);
+            }
+        }
+        lock.lock();
+    }
+    taken = index + 1;
+    workerWake.notify_all();
+    if (slot.failure) {
+        std::rethrow_exception(slot.failure);
+    }
+    PreparedFile prepared = std::move(*slot.prepared);
+    slot.prepared.reset();
+    return prepared;
+}
+
+} // namespace vellora

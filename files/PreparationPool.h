@@ -1,0 +1,74 @@
+#pragma once
+
+#include "files/PreparedFile.h"
+#include "files/ProgressSink.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vellora {
+
+// The cores this process may run on, as many threads as a batch uses unless told otherwise.
+std::size_t AvailableCores();
+
+// Prepares the files of a batch on several threads, a few files ahead of the one the batch takes
+// next, and hands them over in the batch's order. What a file reports of its progress is kept
+// until the batch takes that file, and then passed on in order on the taking thread, so that the
+// progress bar follows the file at hand and hears from one thread only.
+class PreparationPool {
+public:
+    using Work = std::function<PreparedFile(const std::string& path, ProgressSink& progress)>;
+
+    PreparationPool(const std::vector<std::string>& paths, Work work, std::size_t threadCount);
+    PreparationPool(const PreparationPool&) = delete;
+    PreparationPool& operator=(const PreparationPool&) = delete;
+    // Stops the work at the next progress report of each file at hand and drops everything
+    // prepared and not taken.
+    ~PreparationPool();
+
+    // Waits for the file of this index, taken in order from 0, passing its progress on to the
+    // sink meanwhile, and rethrows what its work threw. What the sink throws comes out of here.
+    PreparedFile Take(std::size_t index, ProgressSink& progress);
+
+private:
+    struct Report {
+        bool isRange;
+        std::int64_t first;
+        int second;
+    };
+    struct Slot {
+        std::vector<Report> reports;
+        std::int64_t lastPosition = -1;
+        std::optional<PreparedFile> prepared;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+    class SlotProgress;
+
+    void RunThread();
+    void Record(std::size_t index, Report report);
+
+    const std::vector<std::string>& paths;
+    const Work work;
+    // Files may be prepared this far ahead of the one taken next.
+    const std::size_t lookahead;
+    std::vector<Slot> entries;
+
+    std::mutex mutex;
+    std::condition_variable workerWake;
+    std::condition_variable takerWake;
+    std::size_t next = 0;
+    std::size_t taken = 0;
+    bool stopping = false;
+    std::vector<std::jthread> threads;
+};
+
+} // namespace vellora
