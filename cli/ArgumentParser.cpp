@@ -107,6 +107,19 @@ CliCommand CommandOf(const std::string& argument)
     Refuse(FillText(UserTexts::UnknownCommand, { argument }));
 }
 
+// More threads than this only add memory: the disk and the cores are long saturated.
+constexpr std::size_t MaxJobs = 256;
+
+std::size_t ParseJobCount(std::string_view text)
+{
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 || value > MaxJobs) {
+        Refuse(FillText(UserTexts::BadJobCount, { text }));
+    }
+    return value;
+}
+
 int ParseDescriptor(std::string_view text)
 {
     int value = -1;
@@ -160,6 +173,11 @@ private:
             } else {
                 options.passwordFile = value;
             }
+            return;
+        }
+        if (name == "--jobs" || name == "-j") {
+            RequireCommand(IsFileCommand(options.command), name);
+            options.jobs = ParseJobCount(ValueOf(argument, name, hasValue));
             return;
         }
         const bool deleteSource = name == "--delete-source";

@@ -93,12 +93,13 @@ private:
 
 } // namespace
 
-BatchRunner::BatchRunner(
-    std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool errorsOnTerminal)
+BatchRunner::BatchRunner(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar,
+    bool errorsOnTerminal, std::size_t jobs)
     : out(output)
     , err(errors)
     , progress(progressBar)
     , onTerminal(errorsOnTerminal)
+    , jobCount(jobs)
 {
 }
 
@@ -160,7 +161,7 @@ int BatchRunner::Run(const FileBatch& batch, SelectionList& files, bool showProg
     TerminalBatchView view(out, err, progress, showProgress, onTerminal);
     FileBatch::Result result;
     try {
-        result = batch.Run(files, view);
+        result = batch.Run(files, view, jobCount);
     } catch (const Interrupted&) {
         progress.Clear();
         throw;

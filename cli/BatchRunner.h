@@ -5,6 +5,7 @@
 #include "files/JobSettings.h"
 #include "files/SelectionList.h"
 
+#include <cstddef>
 #include <ostream>
 
 namespace vellora {
@@ -15,7 +16,9 @@ namespace vellora {
 class BatchRunner {
 public:
     // errorsOnTerminal: errors go to a terminal, where names show their control characters escaped.
-    BatchRunner(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool errorsOnTerminal);
+    // jobs: the files worked on at the same time.
+    BatchRunner(std::ostream& output, std::ostream& errors, TerminalProgressBar& progressBar, bool errorsOnTerminal,
+        std::size_t jobs);
 
     // force: outputs already there are replaced without asking.
     int Encrypt(SelectionList& files, const JobSettings& settings, bool force);
@@ -33,6 +36,7 @@ private:
     std::ostream& err;
     TerminalProgressBar& progress;
     bool onTerminal;
+    std::size_t jobCount;
 };
 
 } // namespace vellora

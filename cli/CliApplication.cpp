@@ -30,6 +30,11 @@ bool AsksConfirmation(CliCommand command)
     return command == CliCommand::Encrypt || command == CliCommand::ClipEncrypt;
 }
 
+std::size_t JobCount(const CliOptions& options)
+{
+    return options.jobs.value_or(AvailableCores());
+}
+
 // The job settings of one batch; the password is wiped however the batch ends.
 struct BatchSettings {
     BatchSettings(const Password& password, bool deleteSource)
@@ -120,7 +125,7 @@ int CliApplication::RunFileJobs(const CliOptions& options)
 
     const InterruptFlag interrupts;
     TerminalProgressBar progress(err, progressColumns > 0, progressColumns);
-    BatchRunner runner(out, err, progress, progressColumns > 0);
+    BatchRunner runner(out, err, progress, progressColumns > 0, JobCount(options));
     if (options.command == CliCommand::Encrypt) {
         return runner.Encrypt(selection, batch.settings, options.force);
     }
@@ -141,7 +146,7 @@ int CliApplication::RunShred(const CliOptions& options)
     }
     const InterruptFlag interrupts;
     TerminalProgressBar noProgress(err, false, 0);
-    return BatchRunner(out, err, noProgress, progressColumns > 0).Shred(selection);
+    return BatchRunner(out, err, noProgress, progressColumns > 0, JobCount(options)).Shred(selection);
 }
 
 int CliApplication::RunClipText(const CliOptions& options)

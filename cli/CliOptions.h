@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct CliOptions {
     bool force = false; // replace outputs that are already there without asking
     std::optional<std::string> passwordFile;
     std::optional<int> passwordFd;
+    // Files worked on at the same time; unset: one per core available.
+    std::optional<std::size_t> jobs;
 };
 
 } // namespace vellora

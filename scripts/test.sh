@@ -2,10 +2,10 @@
 # Sets everything up, checks the layout of the C++ sources, checks that the programs alone
 # configure without the test frameworks, then runs every test three times: in the plain build,
 # and under ASan with UBSan built by GCC and by clang, whose sanitizer also catches what GCC's misses;
-# last each fuzz target runs for a few seconds.
+# then the batch tests under ThreadSanitizer; last each fuzz target runs for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh default asan clang-asan
+scripts/setup.sh default asan clang-asan tsan
 
 # clang-format names each file it would change on a line of its own; the file names are what the
 # reader needs, so those are listed (and its whole output when it failed for another reason).
@@ -27,6 +27,8 @@ cmake --preset programs >/dev/null
 ctest --preset default
 ctest --preset asan
 ctest --preset clang-asan
+# The batches that work on several threads, under ThreadSanitizer.
+ctest --preset tsan
 
 # A few seconds of each fuzz target: enough to catch what a change broke on the seed corpus.
 scripts/fuzz.sh 5

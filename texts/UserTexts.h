@@ -147,6 +147,7 @@ inline constexpr std::string_view BadDescriptor
     = "--password-fd には 0 以上のファイル記述子の番号を指定してください: %1";
 inline constexpr std::string_view TwoPasswordSources
     = "パスワードの読み取り元は --password-file か --password-fd のどちらか一つだけです。";
+inline constexpr std::string_view BadJobCount = "--jobs には 1 から 256 までの数を指定してください: %1";
 inline constexpr std::string_view PasswordFileMissing = "--password-file にはファイルを指定してください。";
 inline constexpr std::string_view UnknownOption = "不明なオプションです: %1";
 inline constexpr std::string_view OptionTakesNoValue = "このオプションは値を取りません: %1";
@@ -161,9 +162,9 @@ inline constexpr std::string_view VersionLine = "vellora-cli %1";
 
 // vellora-cli --help.
 inline constexpr std::string_view HelpText = R"(使い方 (usage):
-  vellora-cli encrypt [--delete-source] [--force] [--password-file FILE | --password-fd N] PATH...
-  vellora-cli decrypt [--delete-source] [--force] [--password-file FILE | --password-fd N] PATH...
-  vellora-cli shred [--yes] PATH...
+  vellora-cli encrypt [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli decrypt [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli shred [--yes] [--jobs N] PATH...
   vellora-cli clip-encrypt [--password-file FILE | --password-fd N] < TEXT > CIPHER
   vellora-cli clip-decrypt [--password-file FILE | --password-fd N] < CIPHER > TEXT
   vellora-cli --help
@@ -204,6 +205,11 @@ on in command-line order.
                       所有者が読み取り専用にしたファイルは置き換えません。
                       A file that its owner made read-only is never replaced.
   --yes, -y           shred の確認を省きます。 Shreds without asking.
+  --jobs N, -j N      N 個のファイルを同時に処理します (既定: 使えるコアの数)。メッセージと
+                      結果はいつもコマンドラインの順です。--jobs 1 は一つずつ処理します。
+                      Works on N files at a time (default: the cores available); messages
+                      and results still come in command-line order. --jobs 1 takes one
+                      file after another.
   --password-file FILE  FILE の 1 行目 (改行を除く) をパスワードにします。
                       Takes the password from the first line of FILE (without \n or \r\n).
   --password-fd N     開いているファイル記述子 N の 1 行目をパスワードにします。

@@ -181,7 +181,7 @@ void FileCommands::RunBatch(const FileBatch& batch)
 {
     JobBatch jobBatch(window);
     WindowBatchView view(jobBatch, progress);
-    batch.Run(selection, view);
+    batch.Run(selection, view, AvailableCores());
 }
 
 } // namespace vellora

@@ -54,6 +54,12 @@ CliOptions WithFd(CliOptions options, int fd)
     return options;
 }
 
+CliOptions WithJobs(CliOptions options, std::size_t jobs)
+{
+    options.jobs = jobs;
+    return options;
+}
+
 class AcceptedArguments : public testing::TestWithParam<AcceptedCase> { };
 
 TEST_P(AcceptedArguments, GiveTheOptions)
@@ -67,6 +73,7 @@ TEST_P(AcceptedArguments, GiveTheOptions)
     EXPECT_EQ(options.force, expected.force);
     EXPECT_EQ(options.passwordFile, expected.passwordFile);
     EXPECT_EQ(options.passwordFd, expected.passwordFd);
+    EXPECT_EQ(options.jobs, expected.jobs);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
@@ -83,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
         AcceptedCase { "DescriptorAfterEquals", { "clip-encrypt", "--password-fd=0" },
             WithFd(Options(CliCommand::ClipEncrypt, {}), 0) },
         AcceptedCase { "ClipDecryptAlone", { "clip-decrypt" }, Options(CliCommand::ClipDecrypt, {}) },
+        AcceptedCase {
+            "JobsSeparate", { "encrypt", "--jobs", "4", "a" }, WithJobs(Options(CliCommand::Encrypt, { "a" }), 4) },
+        AcceptedCase {
+            "JobsShortOnShred", { "shred", "-j", "1", "a" }, WithJobs(Options(CliCommand::Shred, { "a" }), 1) },
+        AcceptedCase {
+            "JobsAtMost", { "decrypt", "--jobs=256", "a" }, WithJobs(Options(CliCommand::Decrypt, { "a" }), 256) },
         AcceptedCase { "ShredYesLong", { "shred", "a", "--yes" }, WithYes(Options(CliCommand::Shred, { "a" })) },
         AcceptedCase { "ShredYesShort", { "shred", "-y", "a" }, WithYes(Options(CliCommand::Shred, { "a" })) },
         AcceptedCase { "DashDashEndsOptions", { "shred", "--", "--yes", "-p", "--password=x" },
@@ -151,6 +164,11 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedArguments,
             FillText(UserTexts::BadDescriptor, { "3x" }) },
         RefusedCase {
             "EmptyDescriptor", { "encrypt", "--password-fd=", "a" }, FillText(UserTexts::BadDescriptor, { "" }) },
+        RefusedCase { "NoJobs", { "encrypt", "--jobs", "0", "a" }, FillText(UserTexts::BadJobCount, { "0" }) },
+        RefusedCase { "TooManyJobs", { "encrypt", "--jobs=257", "a" }, FillText(UserTexts::BadJobCount, { "257" }) },
+        RefusedCase { "JobsNotANumber", { "shred", "-j", "two", "a" }, FillText(UserTexts::BadJobCount, { "two" }) },
+        RefusedCase {
+            "JobsOnClip", { "clip-encrypt", "--jobs", "2" }, FillText(UserTexts::OptionNotForCommand, { "--jobs" }) },
         RefusedCase { "HugeDescriptor", { "encrypt", "--password-fd", "99999999999", "a" },
             FillText(UserTexts::BadDescriptor, { "99999999999" }) }),
     [](const testing::TestParamInfo<RefusedCase>& caseInfo) { return caseInfo.param.name; });

@@ -30,8 +30,8 @@ expect() { # expected completions separated by |, then the words
 expect 'clip-decrypt|clip-encrypt|decrypt|encrypt|shred' vellora-cli ''
 expect '--help|--version' vellora-cli --
 expect 'clip-decrypt|clip-encrypt' vellora-cli cl
-expect '--delete-source|--force|--help|--password-fd|--password-file' vellora-cli encrypt --
-expect '--help|--yes' vellora-cli shred -
+expect '--delete-source|--force|--help|--jobs|--password-fd|--password-file' vellora-cli encrypt --
+expect '--help|--jobs|--yes' vellora-cli shred -
 expect '--password-fd|--password-file' vellora-cli clip-decrypt --pass
 expect '-odd|notes.txt|old.vlx|photos|report.VLX|with space.VLX' vellora-cli encrypt ''
 # Encrypted files and folders first; any file when none of those fits.
