@@ -74,7 +74,10 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, 
             view.ShowNotRemoved(UserTexts::FoldersNotRead, result.unreadFolders);
         }
     };
-    FileGroup group;
+    // Half of what may be held waits in the group to be put in place, the other half is prepared
+    // meanwhile, so that the threads need not wait while a group waits on the disk.
+    const std::size_t held = PreparedFilesAllowed();
+    FileGroup group(held / 2);
     // Everything before a message, a failure or the end is in place before it comes.
     const auto putGroupInPlace = [&] {
         if (group.IsEmpty()) {
@@ -88,7 +91,7 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, 
         }
     };
     try {
-        PreparationPool pool(paths, work, jobs);
+        PreparationPool pool(paths, work, jobs, held - held / 2);
         try {
             for (std::size_t i = 0; i < paths.size(); ++i) {
                 view.FileStarting(i + 1, paths.size());

@@ -11,17 +11,17 @@ namespace vellora {
 namespace {
 
 // Enough flushes in flight for the disk to take them in one go; more only add threads.
-constexpr std::size_t FlushThreads = 16;
+constexpr std::size_t FlushThreads = 64;
 
-// Runs flush(i) for every i below count, on several threads at once, and gives each failure.
-std::vector<std::exception_ptr> FlushTogether(std::size_t count, const std::function<void(std::size_t)>& flush)
+// Runs step(i) for every i below count, on several threads at once, and gives each failure.
+std::vector<std::exception_ptr> RunTogether(std::size_t count, const std::function<void(std::size_t)>& step)
 {
     std::vector<std::exception_ptr> failures(count);
     std::atomic<std::size_t> next = 0;
     const auto flushSome = [&] {
         for (std::size_t i = next++; i < count; i = next++) {
             try {
-                flush(i);
+                step(i);
             } catch (...) {
                 failures[i] = std::current_exception();
             }
@@ -90,6 +90,11 @@ void SyncFolders(std::vector<PreparedFile>& files, std::size_t begin, std::size_
 
 } // namespace
 
+FileGroup::FileGroup(std::size_t fileLimit)
+    : maxFiles(fileLimit)
+{
+}
+
 void FileGroup::Add(PreparedFile file)
 {
     bytes += file.sourceStatus.st_size;
@@ -101,7 +106,7 @@ FileGroup::Outcome FileGroup::PutInPlace()
     FirstFailure failure;
     const std::size_t count = files.size();
 
-    failure.At(0, FlushTogether(count, [this](std::size_t i) {
+    failure.At(0, RunTogether(count, [this](std::size_t i) {
         if (files[i].output) {
             files[i].output->Sync();
         }
@@ -143,20 +148,19 @@ FileGroup::Outcome FileGroup::PutInPlace()
         SyncFolders(files, overwritten + 1, placed, ignored);
     }
 
-    const std::vector<std::exception_ptr> flushFailures = FlushTogether(overwritten, [this](std::size_t i) {
+    // Each source is removed once it is on the disk; no message comes between the removals, so
+    // their order does not show, and they go at once too.
+    std::vector<char> removed(overwritten, 1);
+    failure.At(0, RunTogether(overwritten, [this, &removed](std::size_t i) {
         if (files[i].shred) {
             files[i].shred->Sync();
+            removed[i] = files[i].shred->Remove();
         }
-    });
-    failure.At(0, flushFailures);
+    }));
     Outcome outcome;
     for (std::size_t i = 0; i < overwritten; ++i) {
-        if (files[i].shred && !flushFailures[i]) {
-            Try(failure, i, [&] {
-                if (!files[i].shred->Remove()) {
-                    outcome.notRemoved.push_back(files[i].path);
-                }
-            });
+        if (!removed[i]) {
+            outcome.notRemoved.push_back(files[i].path);
         }
     }
     outcome.failure = failure.Failure();

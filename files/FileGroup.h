@@ -21,14 +21,16 @@ namespace vellora {
 // flushing or removing them still lets the others that were overwritten be removed.
 class FileGroup {
 public:
-    // Groups end at this many files or bytes of output, so that the wait on the disk that ends a
+    // Groups end at this many files, or bytes of output, so that the wait on the disk that ends a
     // group comes often enough to show, and little is lost to a crash.
     static constexpr std::size_t MaxFiles = 256;
     static constexpr std::int64_t MaxBytes = std::int64_t { 64 } << 20;
 
+    explicit FileGroup(std::size_t fileLimit = MaxFiles);
+
     void Add(PreparedFile file);
     bool IsEmpty() const { return files.empty(); }
-    bool IsFull() const { return files.size() >= MaxFiles || bytes >= MaxBytes; }
+    bool IsFull() const { return files.size() >= maxFiles || bytes >= MaxBytes; }
 
     struct Outcome {
         // The files overwritten but not removed, in order.
@@ -40,6 +42,7 @@ public:
     Outcome PutInPlace();
 
 private:
+    std::size_t maxFiles;
     std::vector<PreparedFile> files;
     std::int64_t bytes = 0;
 };

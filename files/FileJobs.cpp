@@ -67,7 +67,7 @@ public:
         // Taken after reading, as the reading may have moved the last-access time.
         const struct stat afterReading = source.Status();
         RequireSourceUnchanged(afterReading);
-        output->SetTimes(afterReading);
+        output->Seal(afterReading);
         PreparedFile prepared { sourcePath, {}, std::move(output), std::nullopt, sourceStatus, std::nullopt };
         if (settings.deleteSource) {
             prepared.source.emplace(std::move(source));

@@ -1,7 +1,10 @@
 #include "files/PreparationPool.h"
 
+#include "files/FileGroup.h"
+
 #include <algorithm>
 #include <sched.h>
+#include <sys/resource.h>
 #include <utility>
 
 namespace vellora {
@@ -22,6 +25,18 @@ std::size_t AvailableCores()
     return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
 }
 
+std::size_t PreparedFilesAllowed()
+{
+    constexpr rlim_t KeptForTheRest = 128;
+    constexpr rlim_t FilesEachHolds = 3;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 2 * FileGroup::MaxFiles;
+    }
+    const rlim_t allowed = limit.rlim_cur > KeptForTheRest ? (limit.rlim_cur - KeptForTheRest) / FilesEachHolds : 0;
+    return std::clamp<std::size_t>(allowed, 2, 2 * FileGroup::MaxFiles);
+}
+
 // One file's progress as its work reports it, kept for the taker.
 class PreparationPool::SlotProgress : public ProgressSink {
 public:
@@ -39,10 +54,11 @@ private:
     std::size_t index;
 };
 
-PreparationPool::PreparationPool(const std::vector<std::string>& batchPaths, Work fileWork, std::size_t threadCount)
+PreparationPool::PreparationPool(
+    const std::vector<std::string>& batchPaths, Work fileWork, std::size_t threadCount, std::size_t filesAhead)
     : paths(batchPaths)
     , work(std::move(fileWork))
-    , lookahead(2 * std::max<std::size_t>(threadCount, 1))
+    , lookahead(std::max({ filesAhead, threadCount, std::size_t { 1 } }))
     , entries(batchPaths.size())
 {
     const std::size_t count = std::min(std::max<std::size_t>(threadCount, 1), paths.size());

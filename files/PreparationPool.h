@@ -19,6 +19,11 @@ namespace vellora {
 // The cores this process may run on, as many threads as a batch uses unless told otherwise.
 std::size_t AvailableCores();
 
+// How many prepared files a batch may hold at once within the process's limit of open files:
+// each holds up to three (its output, the file the output replaces, its source), and the
+// process keeps some for everything else.
+std::size_t PreparedFilesAllowed();
+
 // Prepares the files of a batch on several threads, a few files ahead of the one the batch takes
 // next, and hands them over in the batch's order. What a file reports of its progress is kept
 // until the batch takes that file, and then passed on in order on the taking thread, so that the
@@ -27,7 +32,8 @@ class PreparationPool {
 public:
     using Work = std::function<PreparedFile(const std::string& path, ProgressSink& progress)>;
 
-    PreparationPool(const std::vector<std::string>& paths, Work work, std::size_t threadCount);
+    // lookahead: how far ahead of the file taken next files may be prepared; at least threadCount.
+    PreparationPool(const std::vector<std::string>& paths, Work work, std::size_t threadCount, std::size_t lookahead);
     PreparationPool(const PreparationPool&) = delete;
     PreparationPool& operator=(const PreparationPool&) = delete;
     // Stops the work at the next progress report of each file at hand and drops everything
@@ -58,7 +64,6 @@ private:
 
     const std::vector<std::string>& paths;
     const Work work;
-    // Files may be prepared this far ahead of the one taken next.
     const std::size_t lookahead;
     std::vector<Slot> entries;
 

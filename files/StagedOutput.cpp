@@ -83,9 +83,18 @@ void StagedOutput::Write(std::span<const std::uint8_t> data)
     }
 }
 
+void StagedOutput::Seal(const struct stat& times)
+{
+    file.SetTimes(times);
+    if (written > writebackStart) {
+        file.StartWriteback(writebackStart, written - writebackStart);
+        writebackStart = written;
+    }
+}
+
 void StagedOutput::Commit(const struct stat& times)
 {
-    SetTimes(times);
+    Seal(times);
     Sync();
     PutInPlace();
     PosixFile::SyncFolder(FolderOf(finalPath), finalPath);

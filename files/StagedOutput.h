@@ -33,8 +33,9 @@ public:
     void Commit(const struct stat& times);
 
     // Commit in its steps, so that a batch can flush many outputs at once and sync each folder
-    // once: the times, the flush, then the final name, whose folder the caller syncs.
-    void SetTimes(const struct stat& times) { file.SetTimes(times); }
+    // once: the times, the flush, then the final name, whose folder the caller syncs. Sealing
+    // also sends the bytes not yet on their way to the disk, so that the flush finds little to do.
+    void Seal(const struct stat& times);
     void Sync() { file.Sync(); }
     // An existing file under the final name is replaced in one step by a rename, from a hidden
     // name that the file takes for that moment alone.

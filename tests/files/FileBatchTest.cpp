@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -470,6 +471,33 @@ TEST_P(ParallelBatch, ProgressFollowsTheFileAtHandAsOneFileAfterAnotherWould)
     EXPECT_TRUE(
         FileBatch::Encryption({ test::Password, false }, test::SecondZero).Run(selection, view, GetParam()).completed);
     EXPECT_EQ(view.sink.events, expected);
+}
+
+// A desktop session may allow a process few open files; a batch holds no more than that allows.
+TEST_P(ParallelBatch, BatchHoldsNoMoreFilesOpenThanTheProcessMay)
+{
+    constexpr std::size_t Count = 300;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < Count; ++i) {
+        paths.push_back(folder / ("s" + std::to_string(i)));
+        test::WriteBytes(paths.back(), test::PatternBytes(10));
+    }
+    const test::ChildResult child = test::RunInChild([&] {
+        const rlimit few { 256, 256 };
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
+            return std::string("setrlimit failed");
+        }
+        Events childLog;
+        RecordingView childView(childLog);
+        SelectionList selection = Select(paths);
+        const bool completed = FileBatch::Encryption({ test::Password, true }, test::SecondZero)
+                                   .Run(selection, childView, GetParam())
+                                   .completed;
+        return completed ? std::string("completed") : childLog.back();
+    });
+    EXPECT_EQ(child.output, "completed");
+    EXPECT_EQ(folder.Names().size(), Count);
+    EXPECT_FALSE(test::Exists(paths.front()));
 }
 
 // A batch killed at any moment leaves each file either done, its output whole, or untouched.
