@@ -13,28 +13,49 @@ namespace {
 // Enough flushes in flight for the disk to take them in one go; more only add threads.
 constexpr std::size_t FlushThreads = 64;
 
-// Runs step(i) for every i below count, on several threads at once, and gives each failure.
-std::vector<std::exception_ptr> RunTogether(std::size_t count, const std::function<void(std::size_t)>& step)
+using Failures = std::vector<std::pair<std::size_t, std::exception_ptr>>;
+
+// Runs step(i) for each of the indices, on several threads at once, and gives the failures.
+Failures RunTogether(const std::vector<std::size_t>& indices, const std::function<void(std::size_t)>& step)
 {
-    std::vector<std::exception_ptr> failures(count);
+    std::vector<std::exception_ptr> failures(indices.size());
     std::atomic<std::size_t> next = 0;
-    const auto flushSome = [&] {
-        for (std::size_t i = next++; i < count; i = next++) {
+    const auto runSome = [&] {
+        for (std::size_t k = next++; k < indices.size(); k = next++) {
             try {
-                step(i);
+                step(indices[k]);
             } catch (...) {
-                failures[i] = std::current_exception();
+                failures[k] = std::current_exception();
             }
         }
     };
     {
         std::vector<std::jthread> threads;
-        for (std::size_t t = 1; t < std::min(count, FlushThreads); ++t) {
-            threads.emplace_back(flushSome);
+        for (std::size_t t = 1; t < std::min(indices.size(), FlushThreads); ++t) {
+            threads.emplace_back(runSome);
         }
-        flushSome();
+        runSome();
     }
-    return failures;
+    Failures failed;
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        if (failures[k]) {
+            failed.emplace_back(indices[k], failures[k]);
+        }
+    }
+    return failed;
+}
+
+// The files below end that have what the test asks for.
+template <typename Test>
+std::vector<std::size_t> FilesWith(const std::vector<PreparedFile>& files, std::size_t end, Test test)
+{
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (test(files[i])) {
+            chosen.push_back(i);
+        }
+    }
+    return chosen;
 }
 
 // The first failure in the files' order, and where it happened.
@@ -47,10 +68,10 @@ public:
             first = std::move(failure);
         }
     }
-    void At(std::size_t index, const std::vector<std::exception_ptr>& failures)
+    void At(const Failures& failures)
     {
-        for (std::size_t i = 0; i < failures.size(); ++i) {
-            At(index + i, failures[i]);
+        for (const auto& [index, failed] : failures) {
+            At(index, failed);
         }
     }
     // The files from here on are not to be put in place.
@@ -106,11 +127,8 @@ FileGroup::Outcome FileGroup::PutInPlace()
     FirstFailure failure;
     const std::size_t count = files.size();
 
-    failure.At(0, RunTogether(count, [this](std::size_t i) {
-        if (files[i].output) {
-            files[i].output->Sync();
-        }
-    }));
+    failure.At(RunTogether(FilesWith(files, count, [](const PreparedFile& file) { return file.output != nullptr; }),
+        [this](std::size_t i) { files[i].output->Sync(); }));
     // What could refuse the shredding is met before any output is in place.
     for (std::size_t i = 0; i < failure.End(count); ++i) {
         if (PreparedFile& file = files[i]; file.source) {
@@ -151,12 +169,12 @@ FileGroup::Outcome FileGroup::PutInPlace()
     // Each source is removed once it is on the disk; no message comes between the removals, so
     // their order does not show, and they go at once too.
     std::vector<char> removed(overwritten, 1);
-    failure.At(0, RunTogether(overwritten, [this, &removed](std::size_t i) {
-        if (files[i].shred) {
-            files[i].shred->Sync();
-            removed[i] = files[i].shred->Remove();
-        }
-    }));
+    failure.At(
+        RunTogether(FilesWith(files, overwritten, [](const PreparedFile& file) { return file.shred.has_value(); }),
+            [this, &removed](std::size_t i) {
+                files[i].shred->Sync();
+                removed[i] = files[i].shred->Remove();
+            }));
     Outcome outcome;
     for (std::size_t i = 0; i < overwritten; ++i) {
         if (!removed[i]) {
