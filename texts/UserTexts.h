@@ -194,6 +194,8 @@ PATH にフォルダを指定すると、その下のすべてのファイル ("
 処理はコマンドラインの順に行います。
 A folder stands for every file beneath it, except names starting with "."; items are worked
 on in command-line order.
+端末に出すメッセージでは、名前の中の制御文字を ? で表示します。
+On a terminal, control characters in names are shown as ?.
 
 オプション (options):
   --delete-source     処理の後で元ファイルを shred と同じ方法で削除します。
@@ -231,9 +233,11 @@ on in command-line order.
 
 終了ステータス (exit status):
   0  すべて完了しました。 Everything was done.
-  1  パスワードの違うファイルがあった、ファイルのエラーで処理が止まった、テキストを変換
-     できなかった、または確認で中止しました。 A file had another password, a file error
-     ended the batch, a text could not be converted, or the prompt was declined.
+  1  パスワードの違うファイルがあった、ファイルのエラーで処理が止まった、読めないフォルダが
+     あった、既にある出力を飛ばした、テキストを変換できなかった、または確認で中止しました。
+     A file had another password, a file error ended the batch, a folder could not be read,
+     an output already there was left alone, a text could not be converted, or the prompt
+     was declined.
   2  使い方の誤り、パスワードを読めない、または入力できる端末がありません。
      Bad usage, an unreadable password source, or no terminal to ask on.
   Ctrl-C などのシグナルで中断すると、作りかけの出力を消してからそのシグナルで終わります。
