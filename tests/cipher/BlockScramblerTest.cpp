@@ -245,6 +245,29 @@ TEST(BlockScrambler, BlocksNoEngineRunsAndMismatchedBuffersAreRefused)
     EXPECT_THROW(ScrambleBlock(stream, SampleBlock(MaxBlockSize + 1, 1), output), std::invalid_argument);
 }
 
+// A block scrambled into bytes of its own would overwrite input still to be read: refused, however
+// the two overlap, with the buffer and the stream as they were.
+TEST(BlockScrambler, OverlappingBuffersAreRefused)
+{
+    const std::pair<std::size_t, std::size_t> inputAndOutputStarts[] { { 0, 0 }, { 0, 50 }, { 50, 0 }, { 0, 99 } };
+    for (const auto& [inputStart, outputStart] : inputAndOutputStarts) {
+        SCOPED_TRACE("input at " + std::to_string(inputStart) + ", output at " + std::to_string(outputStart));
+        const Bytes untouched = SampleBlock(200, 3);
+        Bytes buffer = untouched;
+        const std::span<const std::uint8_t> input = std::span(buffer).subspan(inputStart, 100);
+        const std::span<std::uint8_t> output = std::span(buffer).subspan(outputStart, 100);
+        RandomStream stream = SeededStream(7);
+        EXPECT_THROW(ScrambleBlock(stream, input, output), std::invalid_argument);
+        EXPECT_THROW(UnscrambleBlock(stream, input, output), std::invalid_argument);
+        EXPECT_EQ(buffer, untouched);
+        EXPECT_EQ(stream.State(), 7u);
+    }
+    // Adjacent buffers do not overlap.
+    Bytes buffer = SampleBlock(200, 3);
+    RandomStream stream = SeededStream(7);
+    EXPECT_NO_THROW(ScrambleBlock(stream, std::span(buffer).first(100), std::span(buffer).last(100)));
+}
+
 // An engine handed a block it does not run (larger than its tables, or on a processor without its
 // instructions) refuses it instead of running past its tables or ending the program.
 TEST(BlockScrambler, EngineRefusesBlocksItDoesNotRunHere)
