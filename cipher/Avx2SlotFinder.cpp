@@ -311,52 +311,63 @@ template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, 
     alignas(32) std::array<BatchPicks, 2> picksInTurn;
     std::size_t current = 0;
     batch.StorePicks<PowerOfTwo>(picksOf, picksInTurn[current]);
+    // Stepped in a copy of its own, which stays in registers: `batch`, from which the later phases
+    // read states back, would be stored to memory at every step.
+    DrawBatch dense = batch;
     while (n - count > sparse) {
-        DrawBatch next = batch;
+        DrawBatch next = dense;
         next.Advance();
         next.StorePicks<PowerOfTwo>(picksOf, picksInTurn[current ^ 1]);
         // The batch cannot find the last slot, so the 32 picks written from found + count fit.
         const BatchPicks& batchPicks = picksInTurn[current];
         count += AppendPicks(batchPicks, TakeRegisters(freeBytes, batchPicks.data()), found + count);
-        batch = next;
+        dense = next;
         current ^= 1;
     }
+    batch = dense;
 
-    // Takes the draws from `first` on of the batch's picks at `batchPicks`, in order, until `end`
-    // or the last slot; whether that was found, and then the stream is just after it.
-    const auto takeUntilLast = [&](const SlotPick* batchPicks, std::size_t first, std::size_t end) {
-        for (std::size_t t = first; t < end; ++t) {
-            found[count] = batchPicks[t];
-            count += TakeByte(freeBytes, SlotOf(batchPicks[t]));
-            if (count == n) {
-                stream.Seed(batch.State(t));
-                return true;
-            }
-        }
-        return false;
-    };
+    // Takes the draws from `first` on of the picks of `draws` at `batchPicks`, in order, until
+    // `end` or the last slot; whether that was found, and then the stream is just after it. The
+    // batch comes as an argument: one that the closure held by reference would be kept in memory,
+    // and each step of its states would wait for them to be stored and loaded again.
+    const auto takeUntilLast
+        = [&](const DrawBatch& draws, const SlotPick* batchPicks, std::size_t first, std::size_t end) {
+              for (std::size_t t = first; t < end; ++t) {
+                  found[count] = batchPicks[t];
+                  count += TakeByte(freeBytes, SlotOf(batchPicks[t]));
+                  if (count == n) {
+                      stream.Seed(draws.State(t));
+                      return true;
+                  }
+              }
+              return false;
+          };
 
-    BatchPicks& batchPicks = picksInTurn[current];
+    // The picks are stored a batch ahead here too.
     while (n - count > FewFreeSlots::Most) {
-        batch.StorePicks<PowerOfTwo>(picksOf, batchPicks);
-        const SlotPick* picksInMemory = batchPicks.data();
+        DrawBatch next = batch;
+        next.Advance();
+        next.StorePicks<PowerOfTwo>(picksOf, picksInTurn[current ^ 1]);
+        const SlotPick* picksInMemory = picksInTurn[current].data();
         Opaque(picksInMemory);
 #pragma GCC unroll 4
         for (std::size_t r = 0; r < BatchRegisters; ++r) {
             const std::size_t first = RegisterDraws * r;
             if (AnyFree(freeBytes, picksInMemory + first)
-                && takeUntilLast(picksInMemory, first, first + RegisterDraws)) {
+                && takeUntilLast(batch, picksInMemory, first, first + RegisterDraws)) {
                 return;
             }
         }
-        batch.Advance();
+        batch = next;
+        current ^= 1;
     }
+    BatchPicks& batchPicks = picksInTurn[current];
 
     FewFreeSlots few(freeBytes, n);
     for (;;) {
         if (few.AnyAmong(batch.SlotsPacked<PowerOfTwo>(picksOf))) {
             batch.StorePicks<PowerOfTwo>(picksOf, batchPicks);
-            if (takeUntilLast(batchPicks.data(), 0, BatchDraws)) {
+            if (takeUntilLast(batch, batchPicks.data(), 0, BatchDraws)) {
                 return;
             }
             few.Refresh(freeBytes);
