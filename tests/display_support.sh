@@ -1,6 +1,25 @@
-# Shell functions shared by the tests that drive the real program on a virtual X display.
-# Source it on a virtual display of the test's own (on_virtual_display.sh). Every step waits for
-# what the previous one should have brought about, so that a slow machine only makes it slower.
+# shellcheck shell=bash
+# What the tests that drive the real program on a virtual X display share. A test script sources
+# it first thing, without arguments: it runs the script again on a virtual display of its own
+# (on_virtual_display.sh, which ends the display afterwards) and takes back the mark of that
+# second run from the script's arguments, so the script goes on with its own. Every step below
+# waits for what the previous one should have brought about, so that a slow machine only makes
+# it slower.
+
+if [[ ${1:-} != --on-display ]]; then
+    exec "$(dirname "${BASH_SOURCE[0]}")/on_virtual_display.sh" "$0" --on-display "$@"
+fi
+shift
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+
+# The program the test started ($pid, once set) is ended with the test, and its scratch folder
+# removed, however the test ends.
+scratch=$(mktemp -d)
+pid=
+stop_program() {
+    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
+}
+trap 'stop_program; rm -rf "$scratch"' EXIT
 
 # Names the windows on the display too, to tell what stood in the way.
 fail() {

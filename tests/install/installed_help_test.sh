@@ -3,13 +3,9 @@
 # its own and opens its help with F1: the document has to be found in the prefix's data folder,
 # since nothing lies beside the installed executable.
 # Usage: installed_help_test.sh <build folder>
-if [[ ${1:-} != --on-display ]]; then
-    exec "$(dirname "$0")/../on_virtual_display.sh" "$0" --on-display "$@"
-fi
-shift
-build=$1
-source "$(dirname "$0")/install_support.sh"
+set -euo pipefail
 source "$(dirname "$0")/../display_support.sh"
+build=$1
 
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -17,7 +13,6 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 HOME=$scratch QT_QPA_PLATFORM=xcb "$prefix/bin/vellora" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 main=$(window Vellora)
 # Without the document, a message box would come instead.
 xdotool mousemove --window "$main" 18 18 key F1
@@ -25,4 +20,4 @@ window Velloraのヘルプ >/dev/null
 xdotool key Escape
 closed Velloraのヘルプ
 
-finish
+echo "the installed window found its help"

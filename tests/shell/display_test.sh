@@ -4,17 +4,10 @@
 # Usage: display_test.sh <vellora executable> <folder for the screenshots>
 set -euo pipefail
 
-if [[ ${1:-} != --on-display ]]; then
-    exec "$(dirname "$0")/../on_virtual_display.sh" "$0" --on-display "$@"
-fi
-shift
 source "$(dirname "$0")/../display_support.sh"
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 program=$1
 shots=$2
 mkdir -p "$shots"
-scratch=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 printf 'plain text\n' >"$scratch/sample.txt"
 
 # Photographs window $1 into $2.png once it is painted: it shows more than one colour, and the

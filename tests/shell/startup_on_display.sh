@@ -5,17 +5,9 @@
 # Usage: startup_on_display.sh <vellora executable> <vellora-cli executable>
 set -euo pipefail
 
-if [[ ${1:-} != --on-display ]]; then
-    exec "$(dirname "$0")/../on_virtual_display.sh" "$0" --on-display "$@"
-fi
-shift
 source "$(dirname "$0")/../display_support.sh"
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 program=$(realpath "$1")
 cli=$(realpath "$2")
-scratch=$(mktemp -d)
-pid=
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
 export HOME=$scratch
 cd "$scratch"
 password='Open-Sesame 42'

@@ -14,22 +14,16 @@
 # Usage: wayland_test.sh <vellora executable> <vellora-cli executable>
 set -euo pipefail
 
-if [[ ${1:-} != --on-display ]]; then
-    exec "$(dirname "$0")/../on_virtual_display.sh" "$0" --on-display "$@"
-fi
-shift
 source "$(dirname "$0")/../display_support.sh"
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 program=$(realpath "$1")
 cli=$(realpath "$2")
-scratch=$(mktemp -d)
-pid=
 compositor=
 stop_compositor() {
     [[ -n $compositor ]] && kill "$compositor" 2>/dev/null && wait "$compositor" 2>/dev/null
     compositor=
 }
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; stop_compositor; rm -rf "$scratch"' EXIT
+# The compositor too, before the folder that holds its socket is removed.
+trap 'stop_program; stop_compositor; rm -rf "$scratch"' EXIT
 
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

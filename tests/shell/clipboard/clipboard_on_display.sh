@@ -6,16 +6,9 @@
 # Usage: clipboard_on_display.sh <vellora executable> <vellora-cli executable>
 set -euo pipefail
 
-if [[ ${1:-} != --on-display ]]; then
-    exec "$(dirname "$0")/../../on_virtual_display.sh" "$0" --on-display "$@"
-fi
-shift
 source "$(dirname "$0")/../../display_support.sh"
 program=$(realpath "$1")
 cli=$(realpath "$2")
-scratch=$(mktemp -d)
-pid=
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
 
 clipboard() {
     xclip -selection clipboard -o -t "${1:-UTF8_STRING}"
