@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <utility>
 
 namespace vellora {
@@ -59,6 +60,21 @@ std::optional<std::string> FileBatch::ExistingOutput(const std::string& path) co
     return std::nullopt;
 }
 
+std::vector<bool> FileBatch::WaitsForEarlier(const std::vector<std::string>& paths) const
+{
+    std::vector<bool> waits(paths.size());
+    std::unordered_set<std::string> touched;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::optional<std::string> output = outputName ? outputName(paths[i]) : std::nullopt;
+        waits[i] = touched.contains(paths[i]) || (output && touched.contains(*output));
+        touched.insert(paths[i]);
+        if (output) {
+            touched.insert(*output);
+        }
+    }
+    return waits;
+}
+
 FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, std::size_t jobs) const
 {
     // A copy, so that nothing the front end does while the batch runs can move the walk.
@@ -91,10 +107,15 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, 
         }
     };
     try {
-        PreparationPool pool(paths, work, jobs, held - held / 2);
+        const std::vector<bool> waits = WaitsForEarlier(paths);
+        PreparationPool pool(paths, work, jobs, held - held / 2, waits);
         try {
             for (std::size_t i = 0; i < paths.size(); ++i) {
                 view.FileStarting(i + 1, paths.size());
+                if (waits[i]) {
+                    putGroupInPlace();
+                    pool.PlacedBefore(i);
+                }
                 std::optional<PreparedFile> file;
                 view.RunWork([&] { file.emplace(pool.Take(i, progress)); });
                 if (!file->skipMessage.empty()) {

@@ -78,6 +78,10 @@ public:
     Result Run(SelectionList& selection, FileBatchView& view, std::size_t jobs = 1) const;
 
 private:
+    // The files that read or make what an earlier file of the batch makes or reads: each is
+    // worked on only once the files before it are in place, as one after another it would be.
+    std::vector<bool> WaitsForEarlier(const std::vector<std::string>& paths) const;
+
     FileWork work;
     std::string_view completion;
     OutputName outputName;

@@ -54,11 +54,12 @@ private:
     std::size_t index;
 };
 
-PreparationPool::PreparationPool(
-    const std::vector<std::string>& batchPaths, Work fileWork, std::size_t threadCount, std::size_t filesAhead)
+PreparationPool::PreparationPool(const std::vector<std::string>& batchPaths, Work fileWork, std::size_t threadCount,
+    std::size_t filesAhead, std::vector<bool> waitsForEarlier)
     : paths(batchPaths)
     , work(std::move(fileWork))
     , lookahead(std::max({ filesAhead, threadCount, std::size_t { 1 } }))
+    , waits(std::move(waitsForEarlier))
     , entries(batchPaths.size())
 {
     const std::size_t count = std::min(std::max<std::size_t>(threadCount, 1), paths.size());
@@ -81,7 +82,9 @@ void PreparationPool::RunThread()
 {
     std::unique_lock lock(mutex);
     for (;;) {
-        workerWake.wait(lock, [this] { return stopping || next >= paths.size() || next < taken + lookahead; });
+        workerWake.wait(lock, [this] {
+            return stopping || next >= paths.size() || (next < taken + lookahead && (!waits[next] || placed >= next));
+        });
         if (stopping || next >= paths.size()) {
             return;
         }
@@ -123,6 +126,15 @@ void PreparationPool::Record(std::size_t index, Report report)
     if (index == taken) {
         takerWake.notify_all();
     }
+}
+
+void PreparationPool::PlacedBefore(std::size_t index)
+{
+    {
+        const std::scoped_lock lock(mutex);
+        placed = std::max(placed, index);
+    }
+    workerWake.notify_all();
 }
 
 PreparedFile PreparationPool::Take(std::size_t index, ProgressSink& progress)

@@ -33,7 +33,10 @@ public:
     using Work = std::function<PreparedFile(const std::string& path, ProgressSink& progress)>;
 
     // lookahead: how far ahead of the file taken next files may be prepared; at least threadCount.
-    PreparationPool(const std::vector<std::string>& paths, Work work, std::size_t threadCount, std::size_t lookahead);
+    // waitsForEarlier: the files that may be prepared only once every file before them is in
+    // place, because they read or make what an earlier file makes or reads.
+    PreparationPool(const std::vector<std::string>& paths, Work work, std::size_t threadCount, std::size_t lookahead,
+        std::vector<bool> waitsForEarlier);
     PreparationPool(const PreparationPool&) = delete;
     PreparationPool& operator=(const PreparationPool&) = delete;
     // Stops the work at the next progress report of each file at hand and drops everything
@@ -43,6 +46,8 @@ public:
     // Waits for the file of this index, taken in order from 0, passing its progress on to the
     // sink meanwhile, and rethrows what its work threw. What the sink throws comes out of here.
     PreparedFile Take(std::size_t index, ProgressSink& progress);
+    // Every file before this index is in place.
+    void PlacedBefore(std::size_t index);
 
 private:
     struct Report {
@@ -65,6 +70,7 @@ private:
     const std::vector<std::string>& paths;
     const Work work;
     const std::size_t lookahead;
+    const std::vector<bool> waits;
     std::vector<Slot> entries;
 
     std::mutex mutex;
@@ -72,6 +78,7 @@ private:
     std::condition_variable takerWake;
     std::size_t next = 0;
     std::size_t taken = 0;
+    std::size_t placed = 0;
     bool stopping = false;
     std::vector<std::jthread> threads;
 };

@@ -473,6 +473,30 @@ TEST_P(ParallelBatch, ProgressFollowsTheFileAtHandAsOneFileAfterAnotherWould)
     EXPECT_EQ(view.sink.events, expected);
 }
 
+// A file that is an earlier file's output is read only once that output is in place.
+TEST_P(ParallelBatch, FileThatAnEarlierFileMakesIsReadAsThatFileMadeIt)
+{
+    const std::string plain = folder / "x";
+    const std::string made = plain + ".VLX";
+    for (int round = 0; round < 10; ++round) {
+        test::WriteBytes(plain, test::PatternBytes(150000, static_cast<std::uint32_t>(round)));
+        test::WriteBytes(made, test::PatternBytes(20, 99));
+        SelectionList selection = Select({ plain, made });
+        log.clear();
+
+        ASSERT_TRUE(FileBatch::Encryption({ test::Password, false }, test::SecondZero)
+                        .Run(selection, view, GetParam())
+                        .completed)
+            << log.back();
+
+        test::TemporaryFolder checks;
+        ASSERT_EQ(rename((made + ".VLX").c_str(), (checks / "c.VLX").c_str()), 0);
+        test::RecordingSink quiet;
+        ASSERT_EQ(DecryptFile(checks / "c.VLX", { test::Password, false }, quiet).outcome, JobOutcome::Completed);
+        EXPECT_EQ(test::ReadBytes(checks / "c"), test::ReadBytes(made)) << "the second file is the first one's output";
+    }
+}
+
 // A desktop session may allow a process few open files; a batch holds no more than that allows.
 TEST_P(ParallelBatch, BatchHoldsNoMoreFilesOpenThanTheProcessMay)
 {
