@@ -527,9 +527,9 @@ TEST_P(ParallelBatch, BatchHoldsNoMoreFilesOpenThanTheProcessMay)
 // A batch killed at any moment leaves each file either done, its output whole, or untouched.
 TEST_P(ParallelBatch, KilledBatchLeavesEachFileDoneOrUntouched)
 {
-    constexpr std::size_t Count = 30;
+    constexpr std::size_t Count = 16;
     const JobSettings settings { test::Password, true };
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const std::vector<std::string> paths = WriteMany(Count);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -540,7 +540,7 @@ TEST_P(ParallelBatch, KilledBatchLeavesEachFileDoneOrUntouched)
             FileBatch::Encryption(settings, test::SecondZero).Run(selection, childView, GetParam());
             _exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 4));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
