@@ -261,16 +261,24 @@ public:
         Broadcast();
     }
 
-    // Whether one of the slots in the 16-bit lanes is among them.
-    WITH_AVX2 bool AnyAmong(const PackedSlots& packedSlots) const
+    // The draws of a batch whose slots are among them, as bit t for draw t: only those need be
+    // taken, not the whole batch.
+    WITH_AVX2 std::uint32_t Among(const PackedSlots& packedSlots) const
     {
-        __m256i equal = _mm256_setzero_si256();
+        __m256i first = _mm256_setzero_si256();
+        __m256i second = _mm256_setzero_si256();
         for (std::size_t s = 0; s < count; ++s) {
-            equal = _mm256_or_si256(equal,
-                _mm256_or_si256(_mm256_cmpeq_epi16(packedSlots.first, registers[s]),
-                    _mm256_cmpeq_epi16(packedSlots.second, registers[s])));
+            first = _mm256_or_si256(first, _mm256_cmpeq_epi16(packedSlots.first, registers[s]));
+            second = _mm256_or_si256(second, _mm256_cmpeq_epi16(packedSlots.second, registers[s]));
         }
-        return _mm256_testz_si256(equal, equal) == 0;
+        const __m256i either = _mm256_or_si256(first, second);
+        if (_mm256_testz_si256(either, either) != 0) {
+            return 0;
+        }
+        // Packed to bytes, the draws of register r, lanes 0-3 then 4-7, lie in dwords r and r + 4.
+        const __m256i bytes = _mm256_packs_epi16(first, second);
+        const __m256i inDrawOrder = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(inDrawOrder));
     }
 
 private:
@@ -290,8 +298,8 @@ private:
 // the last slot, and the picks of those that found a free slot are moved together by permutes.
 // Then, with fewer free, a register's 8 draws are only taken, in order, when one of them falls on
 // a free slot: a draw can still find its slot taken by an earlier one of the same register. With
-// the last few free, a batch's slots are compared with theirs, and only a batch with one of them
-// is taken.
+// the last few free, a batch's slots are compared with theirs, and only the draws that fall on
+// one of them are taken.
 template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, std::span<SlotPick> picks)
 {
     const std::size_t n = picks.size();
@@ -326,22 +334,19 @@ template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, 
     }
     batch = dense;
 
-    // Takes the draws from `first` on of the picks of `draws` at `batchPicks`, in order, until
-    // `end` or the last slot; whether that was found, and then the stream is just after it. The
-    // batch comes as an argument: one that the closure held by reference would be kept in memory,
-    // and each step of its states would wait for them to be stored and loaded again.
-    const auto takeUntilLast
-        = [&](const DrawBatch& draws, const SlotPick* batchPicks, std::size_t first, std::size_t end) {
-              for (std::size_t t = first; t < end; ++t) {
-                  found[count] = batchPicks[t];
-                  count += TakeByte(freeBytes, SlotOf(batchPicks[t]));
-                  if (count == n) {
-                      stream.Seed(draws.State(t));
-                      return true;
-                  }
-              }
-              return false;
-          };
+    // Takes draw t of `draws`, whose picks lie at `batchPicks`; whether it found the last slot,
+    // and then the stream is just after it. The batch comes as an argument: one that the closure
+    // held by reference would be kept in memory, and each step of its states would wait for them
+    // to be stored and loaded again.
+    const auto takeDraw = [&](const DrawBatch& draws, const SlotPick* batchPicks, std::size_t t) {
+        found[count] = batchPicks[t];
+        count += TakeByte(freeBytes, SlotOf(batchPicks[t]));
+        if (count == n) {
+            stream.Seed(draws.State(t));
+            return true;
+        }
+        return false;
+    };
 
     // The picks are stored a batch ahead here too.
     while (n - count > FewFreeSlots::Most) {
@@ -353,9 +358,12 @@ template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, 
 #pragma GCC unroll 4
         for (std::size_t r = 0; r < BatchRegisters; ++r) {
             const std::size_t first = RegisterDraws * r;
-            if (AnyFree(freeBytes, picksInMemory + first)
-                && takeUntilLast(batch, picksInMemory, first, first + RegisterDraws)) {
-                return;
+            if (AnyFree(freeBytes, picksInMemory + first)) {
+                for (std::size_t t = first; t < first + RegisterDraws; ++t) {
+                    if (takeDraw(batch, picksInMemory, t)) {
+                        return;
+                    }
+                }
             }
         }
         batch = next;
@@ -363,12 +371,16 @@ template <bool PowerOfTwo> WITH_AVX2 void FindSlotsOfSize(RandomStream& stream, 
     }
     BatchPicks& batchPicks = picksInTurn[current];
 
+    // A draw on one of the last few slots is taken unless an earlier draw of its batch took it.
     FewFreeSlots few(freeBytes, n);
     for (;;) {
-        if (few.AnyAmong(batch.SlotsPacked<PowerOfTwo>(picksOf))) {
+        std::uint32_t among = few.Among(batch.SlotsPacked<PowerOfTwo>(picksOf));
+        if (among != 0) {
             batch.StorePicks<PowerOfTwo>(picksOf, batchPicks);
-            if (takeUntilLast(batch, batchPicks.data(), 0, BatchDraws)) {
-                return;
+            for (; among != 0; among &= among - 1) {
+                if (takeDraw(batch, batchPicks.data(), static_cast<std::size_t>(std::countr_zero(among)))) {
+                    return;
+                }
             }
             few.Refresh(freeBytes);
         }
