@@ -3,6 +3,8 @@
 # available to it) against --jobs 1 (one file after another), as a ratio of medians; then the same
 # on two cores only (taskset -c 0,1), where the default must not lose to one job at a time.
 # Goals: on all cores the default at least 4 times as fast as --jobs 1; on two cores no slower.
+# Beside them, cp -r of the same folder and one sync: what the disk alone takes to write as many
+# bytes into as many files, which no number of jobs can go below.
 # The two run in turns, round after round (RUNS, default 5), each after a sync with nothing waiting
 # to be written, and every output is checked before its time counts.
 # Run by hand after a default build: bench/batch_jobs.sh
@@ -59,6 +61,17 @@ compare() {
     }'
 }
 
+# copy_once: the seconds of cp -r of the folder followed by one sync.
+copy_once() {
+    rm -rf "$work/copy"
+    sync
+    elapsed bash -c 'cp -r "$1" "$2" && sync' copy "$work/batch" "$work/copy"
+}
+
 echo "$files files of 100 KiB"
+for ((i = 0; i < runs; i++)); do
+    copy_once
+done > "$work/copies"
+awk -v copy="$(median < "$work/copies")" 'BEGIN { printf "cp -r and one sync (the disk alone): %.3f s\n", copy }'
 compare "all cores" 4
 compare "two cores (taskset -c 0,1)" 1 taskset -c 0,1
