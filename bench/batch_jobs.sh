@@ -4,7 +4,8 @@
 # on two cores only (taskset -c 0,1), where the default must not lose to one job at a time.
 # Goals: on all cores the default at least 4 times as fast as --jobs 1; on two cores no slower.
 # Beside them, cp -r of the same folder and one sync: what the disk alone takes to write as many
-# bytes into as many files, which no number of jobs can go below.
+# bytes into as many files, which no number of jobs can go below; and the same comparison in
+# memory (/dev/shm), where the disk does not set the limit and the cores do.
 # The two run in turns, round after round (RUNS, default 5), each after a sync with nothing waiting
 # to be written, and every output is checked before its time counts.
 # Run by hand after a default build: bench/batch_jobs.sh
@@ -12,7 +13,8 @@ source "$(dirname "$0")/process_common.sh"
 require_disk
 
 files=1000
-make_small_files "$work/batch" "$files" 100
+batch=$work/batch
+make_small_files "$batch" "$files" 100
 
 # A vellora-cli without --jobs refuses it as bad usage; say so rather than time something else.
 printf 'probe\n' > "$work/probe"
@@ -31,11 +33,11 @@ fi
 # encrypt_once [PREFIX...] [OPTION...]: the seconds of one encrypt of the whole folder, the last
 # round's outputs removed first; fails unless every file got its output.
 encrypt_once() {
-    find "$work/batch" -name '*.VLX' -delete
+    find "$batch" -name '*.VLX' -delete
     sync
     local seconds made
-    seconds=$(elapsed "$@" --password-file "$work/pw" "$work/batch") || return
-    made=$(find "$work/batch" -name '*.VLX' | wc -l)
+    seconds=$(elapsed "$@" --password-file "$work/pw" "$batch") || return
+    made=$(find "$batch" -name '*.VLX' | wc -l)
     if ((made != files)); then
         echo "$* made $made outputs of $files" >&2
         return 1
@@ -75,3 +77,9 @@ done > "$work/copies"
 awk -v copy="$(median < "$work/copies")" 'BEGIN { printf "cp -r and one sync (the disk alone): %.3f s\n", copy }'
 compare "all cores" 4
 compare "two cores (taskset -c 0,1)" 1 taskset -c 0,1
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+    batch=$(mktemp -d /dev/shm/vellora-bench-XXXXXX)
+    trap 'rm -rf "$work" "$batch"' EXIT
+    cp -r "$work/batch/." "$batch"
+    compare "in memory (/dev/shm), all cores" 4
+fi
