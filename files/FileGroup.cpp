@@ -167,7 +167,8 @@ FileGroup::Outcome FileGroup::PutInPlace()
     }
 
     // Each source is removed once it is on the disk; no message comes between the removals, so
-    // their order does not show, and they go at once too.
+    // their order does not show, and they go at once too. Bytes, not a vector of bools, so that
+    // each thread writes only its own.
     std::vector<char> removed(overwritten, 1);
     failure.At(
         RunTogether(FilesWith(files, overwritten, [](const PreparedFile& file) { return file.shred.has_value(); }),
