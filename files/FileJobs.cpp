@@ -31,12 +31,14 @@ using BlockTransform = void (*)(RandomStream&, std::span<const std::uint8_t>, st
 // Asks for a block's cache lines while the cipher still makes its draws, which take most of its
 // time and touch no byte of the block. Unscrambling then reads the block all over, and each line
 // fetched from the I/O thread's core only when first met would stall it (some 4% of its time);
-// scrambling reads it in order, which the processor foresees by itself.
+// scrambling reads it in order, which the processor foresees by itself. The lines are asked for
+// to be written, as the block is copied back over itself once transformed: fetched only to be
+// read, each would change owner once more for that copy (some 2 to 4% of the job's time).
 void FetchBlock(std::span<const std::uint8_t> block)
 {
     constexpr std::size_t LineSize = 64;
     for (std::size_t offset = 0; offset < block.size(); offset += LineSize) {
-        __builtin_prefetch(block.data() + offset);
+        __builtin_prefetch(block.data() + offset, 1);
     }
 }
 
