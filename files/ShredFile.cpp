@@ -27,23 +27,14 @@ void RequireNameLeadsTo(const struct stat& file, const std::string& path)
     }
 }
 
-bool Shred(SourceShred shred)
-{
-    shred.Overwrite();
-    shred.Sync();
-    return shred.Remove();
-}
-
 } // namespace
 
 bool ShredFile(const std::string& path)
 {
-    return Shred(SourceShred::Open(path));
-}
-
-bool ShredFile(PosixFile&& source, const std::string& path, const struct stat& asRead)
-{
-    return Shred(SourceShred::Reopen(std::move(source), path, asRead));
+    SourceShred shred = SourceShred::Open(path);
+    shred.Overwrite();
+    shred.Sync();
+    return shred.Remove();
 }
 
 SourceShred SourceShred::Open(const std::string& path)

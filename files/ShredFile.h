@@ -13,11 +13,6 @@ namespace vellora {
 // name goes. Returns whether the file was removed: false means it was overwritten but remains.
 [[nodiscard]] bool ShredFile(const std::string& path);
 
-// Shreds the very file a job read, open as `source` under `path`, only if it is still as it was
-// read (`asRead`: the same size and modification time) and `path` still leads to it; otherwise
-// FileError names the path and the file is left alone.
-[[nodiscard]] bool ShredFile(PosixFile&& source, const std::string& path, const struct stat& asRead);
-
 // A shredding in its three steps, so that a batch can flush many overwritten files to the disk
 // at once between the overwriting and the removal. Opening checks everything that can refuse the
 // shredding before a byte is overwritten.
@@ -25,7 +20,9 @@ class SourceShred {
 public:
     // A link is refused rather than followed: the user chose the link, not a file somewhere else.
     static SourceShred Open(const std::string& path);
-    // The very file a job read, open as `source`, as ShredFile does with it.
+    // The very file a job read, open as `source` under `path`, only if it is still as it was read
+    // (`asRead`: the same size and modification time) and `path` still leads to it; otherwise
+    // FileError names the path and the file is left alone.
     static SourceShred Reopen(PosixFile&& source, const std::string& path, const struct stat& asRead);
 
     // Checks again that the file is as it was opened, then overwrites it.

@@ -78,8 +78,7 @@ void StagedOutput::Write(std::span<const std::uint8_t> data)
     file.Write(data);
     written += static_cast<off_t>(data.size());
     if (written - writebackStart >= WritebackStride) {
-        file.StartWriteback(writebackStart, written - writebackStart);
-        writebackStart = written;
+        StartWriteback();
     }
 }
 
@@ -87,17 +86,14 @@ void StagedOutput::Seal(const struct stat& times)
 {
     file.SetTimes(times);
     if (written > writebackStart) {
-        file.StartWriteback(writebackStart, written - writebackStart);
-        writebackStart = written;
+        StartWriteback();
     }
 }
 
-void StagedOutput::Commit(const struct stat& times)
+void StagedOutput::StartWriteback()
 {
-    Seal(times);
-    Sync();
-    PutInPlace();
-    PosixFile::SyncFolder(FolderOf(finalPath), finalPath);
+    file.StartWriteback(writebackStart, written - writebackStart);
+    writebackStart = written;
 }
 
 void StagedOutput::Withdraw()

@@ -26,13 +26,10 @@ public:
     ~StagedOutput();
 
     // Appends to the output, raising as PosixFile::Write does. Every few MiB the bytes written so
-    // far are sent on their way to the disk, so that Commit's flush does not wait for all of them.
+    // far are sent on their way to the disk, so that the flush does not wait for all of them.
     void Write(std::span<const std::uint8_t> data);
 
-    // Gives the output the times of the status, flushes it, and puts it under the final name.
-    void Commit(const struct stat& times);
-
-    // Commit in its steps, so that a batch can flush many outputs at once and sync each folder
+    // Finishing in steps, so that a batch can flush many outputs at once and sync each folder
     // once: the times, the flush, then the final name, whose folder the caller syncs. Sealing
     // also sends the bytes not yet on their way to the disk, so that the flush finds little to do.
     void Seal(const struct stat& times);
@@ -44,14 +41,15 @@ public:
     void Withdraw();
 
     const std::string& FinalPath() const { return finalPath; }
-    // Whether putting the output in place replaces a file, or a link, under the final name.
-    bool Replaces() const { return replaces; }
 
 private:
+    // Sends the bytes written since the last time on their way to the disk.
+    void StartWriteback();
     void TakeFinalName();
     void Discard();
 
     std::string finalPath;
+    // Putting the output in place replaces a file, or a link, under the final name.
     bool replaces = false;
     std::optional<PosixFile> replaced;
     PosixFile file;
