@@ -40,6 +40,7 @@ public:
     }
 
     ProgressSink& Progress() override { return *this; }
+    void Checkpoint() override { InterruptFlag::ThrowIfRaised(); }
 
     void ShowFileSkipped(const std::string& message) override
     {
@@ -59,12 +60,12 @@ public:
         out << message << std::endl;
     }
 
-    void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) override
+    void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& lines) override
     {
         bar.Clear();
         err << heading << std::endl;
-        for (const std::string& path : paths) {
-            err << "  " << Shown(path) << std::endl;
+        for (const std::string& line : lines) {
+            err << "  " << Shown(line) << std::endl;
         }
     }
 
@@ -115,15 +116,16 @@ int BatchRunner::Decrypt(SelectionList& files, const JobSettings& settings, bool
 
 int BatchRunner::RunReplacing(const FileBatch& batch, SelectionList& files, bool force)
 {
-    const bool leftOut = !force && LeaveOutExisting(batch, files);
+    ReplaceConsent consent;
+    const bool leftOut = LeaveOutExisting(batch, files, force, consent);
     if (files.IsEmpty()) {
         return ExitFailure;
     }
-    const int status = Run(batch, files, true);
+    const int status = Run(batch, files, true, consent);
     return leftOut ? ExitFailure : status;
 }
 
-bool BatchRunner::LeaveOutExisting(const FileBatch& batch, SelectionList& files)
+bool BatchRunner::LeaveOutExisting(const FileBatch& batch, SelectionList& files, bool force, ReplaceConsent& consent)
 {
     std::unique_ptr<TerminalPrompt> terminal;
     bool terminalOpened = false;
@@ -133,12 +135,20 @@ bool BatchRunner::LeaveOutExisting(const FileBatch& batch, SelectionList& files)
         if (!output) {
             return false;
         }
+        // The very file that is there now, and nothing that comes under the name later.
+        ReplaceConsent asked;
+        asked.Agree(*output);
+        if (force) {
+            consent.Agree(*output);
+            return false;
+        }
         if (!terminalOpened) {
             terminal = TerminalPrompt::Open();
             terminalOpened = true;
         }
         // The question goes to the terminal, so its name is always shown escaped there.
         if (terminal && terminal->AskYesNo(FillText(UserTexts::ReplaceOneQuestion, { ShownOnTerminal(*output) }))) {
+            consent.Merge(asked);
             return false;
         }
         if (!terminal) {
@@ -156,17 +166,17 @@ int BatchRunner::Shred(SelectionList& files)
     return Run(FileBatch::Shredding(), files, false);
 }
 
-int BatchRunner::Run(const FileBatch& batch, SelectionList& files, bool showProgress)
+int BatchRunner::Run(const FileBatch& batch, SelectionList& files, bool showProgress, const ReplaceConsent& consent)
 {
     TerminalBatchView view(out, err, progress, showProgress, onTerminal);
     FileBatch::Result result;
     try {
-        result = batch.Run(files, view, jobCount);
+        result = batch.Run(files, view, jobCount, consent);
     } catch (const Interrupted&) {
         progress.Clear();
         throw;
     }
-    return result.completed && result.skipped == 0 && result.unreadFolders.empty() ? ExitSuccess : ExitFailure;
+    return result.AllDone() ? ExitSuccess : ExitFailure;
 }
 
 } // namespace vellora

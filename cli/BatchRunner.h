@@ -26,11 +26,12 @@ public:
     int Shred(SelectionList& files);
 
 private:
-    int Run(const FileBatch& batch, SelectionList& files, bool showProgress);
+    int Run(const FileBatch& batch, SelectionList& files, bool showProgress, const ReplaceConsent& consent = {});
     int RunReplacing(const FileBatch& batch, SelectionList& files, bool force);
-    // Leaves out the files whose output is already there unless the terminal's answer is yes;
-    // without a terminal each is named. Returns whether any was left out.
-    bool LeaveOutExisting(const FileBatch& batch, SelectionList& files);
+    // Leaves out the files whose output is already there unless the terminal's answer is yes (or
+    // force says yes to all), and agrees to replace the others as they are now; without a
+    // terminal each is named. Returns whether any was left out.
+    bool LeaveOutExisting(const FileBatch& batch, SelectionList& files, bool force, ReplaceConsent& consent);
 
     std::ostream& out;
     std::ostream& err;

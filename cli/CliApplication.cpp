@@ -109,6 +109,14 @@ SelectionList CliApplication::SelectionOf(const CliOptions& options)
     for (const std::string& item : options.items) {
         selection.AppendDropped(item);
     }
+    if (selection.IsEmpty() && !selection.UnreadFolders().empty()) {
+        // Named as a batch names them, since they are why nothing was selected.
+        std::string message(UserTexts::FoldersNotRead);
+        for (const std::string& folder : selection.UnreadFolders()) {
+            message += "\n  " + folder;
+        }
+        throw CliFailure(message, ExitFailure);
+    }
     if (selection.IsEmpty()) {
         throw CliFailure(UserTexts::NothingSelected, ExitUsage);
     }

@@ -4,12 +4,31 @@
 #include "files/FileGroup.h"
 #include "texts/UserTexts.h"
 
+#include <cstring>
 #include <exception>
 #include <sys/stat.h>
 #include <unordered_set>
 #include <utility>
 
 namespace vellora {
+namespace {
+
+// The lines that name the sources still there: those with other links, or those overwritten.
+std::vector<std::string> KeptLines(const std::vector<FileGroup::KeptSource>& kept, bool linked)
+{
+    std::vector<std::string> lines;
+    for (const FileGroup::KeptSource& source : kept) {
+        if ((source.why.otherLinks > 0) != linked) {
+            continue;
+        }
+        lines.push_back(linked
+                ? FillText(UserTexts::OtherLinksCount, { source.path, std::to_string(source.why.otherLinks) })
+                : FillText(UserTexts::WithDetail, { source.path, std::strerror(source.why.removeError) }));
+    }
+    return lines;
+}
+
+} // namespace
 
 FileBatch FileBatch::Encryption(const JobSettings& settings, LocalSecondsSource localSeconds)
 {
@@ -75,7 +94,8 @@ std::vector<bool> FileBatch::WaitsForEarlier(const std::vector<std::string>& pat
     return waits;
 }
 
-FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, std::size_t jobs) const
+FileBatch::Result FileBatch::Run(
+    SelectionList& selection, FileBatchView& view, std::size_t jobs, const ReplaceConsent& consent) const
 {
     // A copy, so that nothing the front end does while the batch runs can move the walk.
     const std::vector<std::string> paths(selection.begin(), selection.end());
@@ -83,8 +103,11 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, 
     Result result;
     result.unreadFolders = selection.UnreadFolders();
     const auto nameNotRemoved = [&] {
-        if (!result.notRemoved.empty()) {
-            view.ShowNotRemoved(UserTexts::SourcesNotRemoved, result.notRemoved);
+        if (const std::vector<std::string> lines = KeptLines(result.kept, false); !lines.empty()) {
+            view.ShowNotRemoved(UserTexts::SourcesNotRemoved, lines);
+        }
+        if (const std::vector<std::string> lines = KeptLines(result.kept, true); !lines.empty()) {
+            view.ShowNotRemoved(UserTexts::SourcesWithOtherLinks, lines);
         }
         if (!result.unreadFolders.empty()) {
             view.ShowNotRemoved(UserTexts::FoldersNotRead, result.unreadFolders);
@@ -100,11 +123,16 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, 
             return;
         }
         FileGroup::Outcome placed;
-        view.RunWork([&] { placed = group.PutInPlace(); });
-        result.notRemoved.insert(result.notRemoved.end(), placed.notRemoved.begin(), placed.notRemoved.end());
+        view.RunWork([&] { placed = group.PutInPlace(consent); });
+        result.kept.insert(result.kept.end(), placed.kept.begin(), placed.kept.end());
+        for (const FileGroup::OutputTaken& taken : placed.outputsTaken) {
+            ++result.skipped;
+            view.ShowFileSkipped(FillText(UserTexts::OutputTakenMeanwhile, { taken.output, taken.path }));
+        }
         if (placed.failure) {
             std::rethrow_exception(placed.failure);
         }
+        view.Checkpoint();
     };
     try {
         const std::vector<bool> waits = WaitsForEarlier(paths);
@@ -144,6 +172,12 @@ FileBatch::Result FileBatch::Run(SelectionList& selection, FileBatchView& view, 
     } catch (...) {
         // Stopped by the front end, or a failure that its caller reports: what was destroyed
         // but stays is said before that.
+        nameNotRemoved();
+        throw;
+    }
+    try {
+        view.Checkpoint();
+    } catch (...) {
         nameNotRemoved();
         throw;
     }

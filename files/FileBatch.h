@@ -1,10 +1,12 @@
 #pragma once
 
 #include "files/FileError.h"
+#include "files/FileGroup.h"
 #include "files/FileJobs.h"
 #include "files/JobSettings.h"
 #include "files/PreparationPool.h"
 #include "files/ProgressSink.h"
+#include "files/ReplaceConsent.h"
 #include "files/SelectionList.h"
 
 #include <cstddef>
@@ -34,10 +36,14 @@ public:
     virtual void ShowFileSkipped(const std::string& message) = 0;
     // The failure that ended the batch.
     virtual void ShowFileError(const FileError& error) = 0;
+    // Everything before this point is in place. A front end that stops the batch may throw here
+    // too: it is the last place before the completion.
+    virtual void Checkpoint() { }
     virtual void ShowCompleted(std::string_view message) = 0;
-    // The heading, then its paths, never empty: the files overwritten with 0xFE that could not
-    // be removed, in the batch's order, or the folders that could not be read.
-    virtual void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) = 0;
+    // The heading, then its lines, never empty, each naming a path: the sources that are still
+    // there although they were to be shredded, in the batch's order, each with why, or the
+    // folders that could not be read.
+    virtual void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& lines) = 0;
 };
 
 // One command's work over the selection, the same for every front end. The files are worked on
@@ -53,9 +59,13 @@ public:
 
     struct Result {
         bool completed = false;
+        // Files left as they were: a wrong password, or an output name that another file took.
         std::size_t skipped = 0;
-        std::vector<std::string> notRemoved;
+        std::vector<FileGroup::KeptSource> kept;
         std::vector<std::string> unreadFolders;
+
+        // Whether the batch did all it was asked, for an exit status.
+        bool AllDone() const { return completed && skipped == 0 && kept.empty() && unreadFolders.empty(); }
     };
 
     // The jobs read the settings while the batch runs.
@@ -68,14 +78,16 @@ public:
 
     FileBatch(FileWork work, std::string_view completion, OutputName outputName = {});
 
-    // The files of the selection whose output name is already taken, in the batch's order; a
-    // front end asks before such a batch replaces them.
+    // The outputs of the selection whose name is already taken, in the batch's order; a front end
+    // asks before such a batch replaces them, and passes what the user agreed to in the consent.
     std::vector<std::string> ExistingOutputs(const SelectionList& selection) const;
     // The output of this file when its name is already taken.
     std::optional<std::string> ExistingOutput(const std::string& path) const;
 
-    // Up to `jobs` files are worked on at the same time.
-    Result Run(SelectionList& selection, FileBatchView& view, std::size_t jobs = 1) const;
+    // Up to `jobs` files are worked on at the same time. An output replaces a file already there
+    // only where the consent names that file.
+    Result Run(
+        SelectionList& selection, FileBatchView& view, std::size_t jobs = 1, const ReplaceConsent& consent = {}) const;
 
 private:
     // The files that read or make what an earlier file of the batch makes or reads: each is

@@ -1,9 +1,13 @@
 #include "files/FileGroup.h"
 
+#include "files/FileError.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -92,20 +96,40 @@ template <typename Step> void Try(FirstFailure& failure, std::size_t index, Step
     }
 }
 
-// Syncs the folder of every output of the files, each folder once, in the files' order; a
-// failure counts at the first file whose output is in that folder.
-void SyncFolders(std::vector<PreparedFile>& files, std::size_t begin, std::size_t end, FirstFailure& failure)
+// Syncs each of the folders in turn, once, in the files' order; a failure counts at the first
+// file in that folder.
+template <typename FolderOfFile>
+void SyncFolders(
+    std::vector<PreparedFile>& files, std::size_t begin, std::size_t end, FirstFailure& failure, FolderOfFile folderOf)
 {
     std::vector<std::string> synced;
     for (std::size_t i = begin; i < end; ++i) {
-        if (!files[i].output) {
-            continue;
+        const std::optional<std::string> folder = folderOf(files[i]);
+        if (folder && std::ranges::find(synced, *folder) == synced.end()) {
+            synced.push_back(*folder);
+            Try(failure, i, [&] { PosixFile::SyncFolder(*folder, files[i].path); });
         }
-        const std::string folder = FolderOf(files[i].output->FinalPath());
-        if (std::ranges::find(synced, folder) == synced.end()) {
-            synced.push_back(folder);
-            Try(failure, i, [&] { PosixFile::SyncFolder(folder, files[i].output->FinalPath()); });
-        }
+    }
+}
+
+std::optional<std::string> OutputFolder(const PreparedFile& file)
+{
+    return file.output ? std::optional(FolderOf(file.output->FinalPath())) : std::nullopt;
+}
+
+std::optional<std::string> HiddenSourceFolder(const PreparedFile& file)
+{
+    return file.shred && file.shred->Hidden() ? std::optional(file.shred->Folder()) : std::nullopt;
+}
+
+int ErrorCodeOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError& error) {
+        return error.errorCode() != 0 ? error.errorCode() : EIO;
+    } catch (...) {
+        return EIO;
     }
 }
 
@@ -122,14 +146,18 @@ void FileGroup::Add(PreparedFile file)
     files.push_back(std::move(file));
 }
 
-FileGroup::Outcome FileGroup::PutInPlace()
+FileGroup::Outcome FileGroup::PutInPlace(const ReplaceConsent& consent)
 {
     FirstFailure failure;
     const std::size_t count = files.size();
+    // What became of each file's source, where it stays, and which outputs found their name taken.
+    std::vector<std::optional<ShredOutcome>> kept(count);
+    std::vector<std::optional<std::string>> taken(count);
 
     failure.At(RunTogether(FilesWith(files, count, [](const PreparedFile& file) { return file.output != nullptr; }),
         [this](std::size_t i) { files[i].output->Sync(); }));
-    // What could refuse the shredding is met before any output is in place.
+    // What could refuse the shredding is met before any output is in place. A source with other
+    // names keeps them whole: its job is done, and it is named at the end.
     for (std::size_t i = 0; i < failure.End(count); ++i) {
         if (PreparedFile& file = files[i]; file.source) {
             Try(failure, i, [&] {
@@ -137,25 +165,59 @@ FileGroup::Outcome FileGroup::PutInPlace()
             });
             file.source.reset();
         }
+        if (PreparedFile& file = files[i]; file.shred && file.shred->OtherLinks() > 0) {
+            kept[i] = ShredOutcome { file.shred->OtherLinks(), 0 };
+            file.shred.reset();
+        }
     }
     std::size_t placed = 0;
     for (; placed < failure.End(count); ++placed) {
-        if (files[placed].output) {
-            Try(failure, placed, [&] { files[placed].output->PutInPlace(); });
+        if (PreparedFile& file = files[placed]; file.output) {
+            Try(failure, placed, [&] {
+                if (!file.output->PutInPlace(consent.For(file.output->FinalPath()))) {
+                    taken[placed] = file.output->FinalPath();
+                    file.output.reset();
+                    file.shred.reset();
+                }
+            });
         }
     }
     placed = failure.End(placed);
-    SyncFolders(files, 0, placed, failure);
+    SyncFolders(files, 0, placed, failure, OutputFolder);
 
+    std::size_t hiding = 0;
+    for (; hiding < failure.End(placed); ++hiding) {
+        if (files[hiding].shred) {
+            Try(failure, hiding, [&] { files[hiding].shred->Hide(); });
+        }
+    }
+    SyncFolders(files, 0, failure.End(hiding), failure, HiddenSourceFolder);
     std::size_t overwriting = 0;
-    for (; overwriting < failure.End(placed); ++overwriting) {
+    for (; overwriting < failure.End(hiding); ++overwriting) {
         if (files[overwriting].shred) {
             Try(failure, overwriting, [&] { files[overwriting].shred->Overwrite(); });
         }
     }
     // The sources below this one are overwritten whole; there is no way back for them.
     const std::size_t overwritten = failure.End(overwriting);
-    // Outputs after a failure whose sources it spared go again, as they would not have been made.
+    // The source that failed is removed too once its overwriting began under its hidden name;
+    // under its own name it stays, and is named with the failure.
+    std::vector<std::size_t> removing
+        = FilesWith(files, overwritten, [](const PreparedFile& file) { return file.shred.has_value(); });
+    if (overwritten < count && files[overwritten].shred && files[overwritten].shred->Touched()) {
+        if (files[overwritten].shred->Hidden()) {
+            removing.push_back(overwritten);
+        } else {
+            kept[overwritten] = ShredOutcome { 0, ErrorCodeOf(failure.Failure()) };
+        }
+    }
+    // What comes after a failure is as it was: hidden sources get their names back, and outputs
+    // that spared their sources go again, as they would not have been made.
+    for (std::size_t i = overwritten; i < count; ++i) {
+        if (files[i].shred && !files[i].shred->Touched()) {
+            Try(failure, i, [&] { files[i].shred->Unhide(); });
+        }
+    }
     if (overwritten + 1 < placed) {
         for (std::size_t i = overwritten + 1; i < placed; ++i) {
             if (files[i].output) {
@@ -163,23 +225,31 @@ FileGroup::Outcome FileGroup::PutInPlace()
             }
         }
         FirstFailure ignored;
-        SyncFolders(files, overwritten + 1, placed, ignored);
+        SyncFolders(files, overwritten + 1, placed, ignored, OutputFolder);
     }
 
     // Each source is removed once it is on the disk; no message comes between the removals, so
-    // their order does not show, and they go at once too. Bytes, not a vector of bools, so that
-    // each thread writes only its own.
-    std::vector<char> removed(overwritten, 1);
-    failure.At(
-        RunTogether(FilesWith(files, overwritten, [](const PreparedFile& file) { return file.shred.has_value(); }),
-            [this, &removed](std::size_t i) {
-                files[i].shred->Sync();
-                removed[i] = files[i].shred->Remove();
-            }));
+    // their order does not show, and they go at once too. Each thread writes only its own entry.
+    failure.At(RunTogether(removing, [this, &kept](std::size_t i) {
+        try {
+            files[i].shred->Sync();
+            if (const ShredOutcome removed = files[i].shred->Remove(); !removed.Removed()) {
+                kept[i] = removed;
+            }
+        } catch (...) {
+            if (!files[i].shred->Hidden()) {
+                kept[i] = ShredOutcome { 0, ErrorCodeOf(std::current_exception()) };
+            }
+            throw;
+        }
+    }));
     Outcome outcome;
-    for (std::size_t i = 0; i < overwritten; ++i) {
-        if (!removed[i]) {
-            outcome.notRemoved.push_back(files[i].path);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kept[i]) {
+            outcome.kept.push_back({ files[i].path, *kept[i] });
+        }
+        if (taken[i]) {
+            outcome.outputsTaken.push_back({ files[i].path, *taken[i] });
         }
     }
     outcome.failure = failure.Failure();

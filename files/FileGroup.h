@@ -1,6 +1,8 @@
 #pragma once
 
 #include "files/PreparedFile.h"
+#include "files/ReplaceConsent.h"
+#include "files/ShredFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +17,14 @@ namespace vellora {
 // and only then are the sources overwritten, flushed at once too, and removed. One flush for many
 // files costs the disk about as much as one for a single file.
 //
+// A source's name goes before a byte of it is overwritten, and its folder is synced first, so that
+// whenever the process or the machine dies, the name holds the source whole or nothing.
+//
 // A failure at one file leaves the files before it done and, where it can, those after it as
 // they were: an output after it that was already put in place is taken away again unless it
-// replaced a file. Once sources have been overwritten there is no way back, so a failure while
-// flushing or removing them still lets the others that were overwritten be removed.
+// replaced a file, and a source after it gets its name back. Once sources have been overwritten
+// there is no way back, so a failure while flushing or removing them still lets the others that
+// were overwritten be removed.
 class FileGroup {
 public:
     // Groups end at this many files, or bytes of output, so that the wait on the disk that ends a
@@ -32,14 +38,26 @@ public:
     bool IsEmpty() const { return files.empty(); }
     bool IsFull() const { return files.size() >= maxFiles || bytes >= MaxBytes; }
 
+    // A source that was to be shredded and is still there, and why.
+    struct KeptSource {
+        std::string path;
+        ShredOutcome why;
+    };
+    // A file left as it was because another file took its output's name first.
+    struct OutputTaken {
+        std::string path;
+        std::string output;
+    };
     struct Outcome {
-        // The files overwritten but not removed, in order.
-        std::vector<std::string> notRemoved;
+        // In the files' order.
+        std::vector<KeptSource> kept;
+        std::vector<OutputTaken> outputsTaken;
         // The failure that came first in the files' order; the batch ends with it.
         std::exception_ptr failure;
     };
-    // Puts every file in place and empties the group.
-    Outcome PutInPlace();
+    // Puts every file in place and empties the group. An output replaces only a file that the
+    // consent names, as it was when the user agreed.
+    Outcome PutInPlace(const ReplaceConsent& consent);
 
 private:
     std::size_t maxFiles;

@@ -7,6 +7,7 @@
 #include "files/FileError.h"
 #include "files/FileGroup.h"
 #include "files/PosixFile.h"
+#include "files/ReplaceConsent.h"
 #include "files/ShredFile.h"
 #include "files/StagedOutput.h"
 #include "texts/UserTexts.h"
@@ -193,7 +194,18 @@ PreparedFile PrepareShredding(const std::string& path)
 
 namespace {
 
-JobResult PutInPlaceAlone(PreparedFile prepared)
+// A job alone replaces whatever was under its output's name when it started, as the user who
+// runs it on that file means it to.
+ReplaceConsent ConsentAtStart(const std::optional<std::string>& outputPath)
+{
+    ReplaceConsent consent;
+    if (outputPath) {
+        consent.Agree(*outputPath);
+    }
+    return consent;
+}
+
+JobResult PutInPlaceAlone(PreparedFile prepared, const ReplaceConsent& consent)
 {
     if (!prepared.skipMessage.empty()) {
         return { JobOutcome::WrongPassword, {}, false };
@@ -201,11 +213,14 @@ JobResult PutInPlaceAlone(PreparedFile prepared)
     std::string outputPath = prepared.output ? prepared.output->FinalPath() : std::string();
     FileGroup group;
     group.Add(std::move(prepared));
-    const FileGroup::Outcome outcome = group.PutInPlace();
+    const FileGroup::Outcome outcome = group.PutInPlace(consent);
     if (outcome.failure) {
         std::rethrow_exception(outcome.failure);
     }
-    return { JobOutcome::Completed, std::move(outputPath), !outcome.notRemoved.empty() };
+    if (!outcome.outputsTaken.empty()) {
+        return { JobOutcome::OutputTaken, std::move(outputPath), false };
+    }
+    return { JobOutcome::Completed, std::move(outputPath), !outcome.kept.empty() };
 }
 
 } // namespace
@@ -213,13 +228,15 @@ JobResult PutInPlaceAlone(PreparedFile prepared)
 JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
     const LocalSecondsSource& localSeconds)
 {
-    return PutInPlaceAlone(PrepareEncryption(sourcePath, settings, progress, localSeconds));
+    const ReplaceConsent consent = ConsentAtStart(EncryptedName(sourcePath));
+    return PutInPlaceAlone(PrepareEncryption(sourcePath, settings, progress, localSeconds), consent);
 }
 
 JobResult DecryptFile(
     const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource&)
 {
-    return PutInPlaceAlone(PrepareDecryption(sourcePath, settings, progress));
+    const ReplaceConsent consent = ConsentAtStart(DecryptedName(sourcePath));
+    return PutInPlaceAlone(PrepareDecryption(sourcePath, settings, progress), consent);
 }
 
 std::string WrongPasswordMessage(const std::string& path)

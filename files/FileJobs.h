@@ -13,17 +13,21 @@ namespace vellora {
 using LocalSecondsSource = std::function<int()>;
 int CurrentLocalSeconds();
 
-enum class JobOutcome { Completed, WrongPassword };
+// OutputTaken: another file came under the output's name while the job ran; it was kept, and
+// the source was left as it was.
+enum class JobOutcome { Completed, WrongPassword, OutputTaken };
 
 struct JobResult {
     JobOutcome outcome = JobOutcome::Completed;
     std::string outputPath;
-    // deleteSource was asked and the source was overwritten, but it could not be removed.
+    // deleteSource was asked, but the source is still there: overwritten and its name could not
+    // be removed, or left whole as it has other names.
     bool sourceRemains = false;
 };
 
-// Each job writes its output beside the source; they raise FileError for every failure but a
-// wrong password, which DecryptFile reports as its outcome with nothing written.
+// Each job writes its output beside the source, replacing what was under that name when the job
+// started; they raise FileError for every failure but a wrong password, which DecryptFile reports
+// as its outcome with nothing written.
 JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
     const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
 JobResult DecryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,

@@ -1,8 +1,10 @@
 #include "files/PosixFile.h"
 
 #include "files/FileError.h"
+#include "files/LeftoverFiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -24,6 +26,12 @@ PosixFile::WriteCall& WriteCallOverride()
     return call;
 }
 
+PosixFile::AnonymousCall& AnonymousCallOverride()
+{
+    static PosixFile::AnonymousCall call;
+    return call;
+}
+
 int OpenFlags(PosixFile::Access access, PosixFile::Links links)
 {
     const int accessFlags = access == PosixFile::Access::Read ? O_RDONLY
@@ -32,6 +40,15 @@ int OpenFlags(PosixFile::Access access, PosixFile::Links links)
     // Non-blocking so that opening a FIFO does not wait for a writer before it can be refused.
     const int flags = accessFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     return links == PosixFile::Links::Refuse ? flags | O_NOFOLLOW : flags;
+}
+
+int OpenRetrying(const std::string& path, int flags)
+{
+    int opened = -1;
+    do {
+        opened = open(path.c_str(), flags);
+    } while (opened < 0 && errno == EINTR);
+    return opened;
 }
 
 void RefuseUnlessRegular(const struct stat& status, const std::string& path)
@@ -58,10 +75,13 @@ PosixFile PosixFile::OpenExisting(const std::string& path, Access access, Links 
         throw FileError::FromErrno(errno, path);
     }
     RefuseUnlessRegular(before, path);
-    int opened = -1;
-    do {
-        opened = open(path.c_str(), OpenFlags(access, links));
-    } while (opened < 0 && errno == EINTR);
+    // Files read ahead of their turn, or after a failure ends the batch, must look untouched; only
+    // the owner (or a privileged user) may ask for that, anyone else is opened as usual.
+    const int flags = OpenFlags(access, links);
+    int opened = OpenRetrying(path, access == Access::Read ? flags | O_NOATIME : flags);
+    if (opened < 0 && errno == EPERM && access == Access::Read) {
+        opened = OpenRetrying(path, flags);
+    }
     if (opened < 0) {
         throw FileError::FromErrno(errno, path);
     }
@@ -79,7 +99,12 @@ PosixFile PosixFile::OpenExisting(const std::string& path, Access access, Links 
 
 PosixFile PosixFile::CreateInFolder(const std::string& folder, const std::string& reportPath)
 {
-    const int anonymous = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // Whatever a killed process left here goes before this job adds its own.
+    LeftoverFiles::TidyFolder(folder);
+    const AnonymousCall& call = AnonymousCallOverride();
+    constexpr int AnonymousFlags = O_TMPFILE | O_RDWR | O_CLOEXEC;
+    const int anonymous
+        = call ? call(folder.c_str(), AnonymousFlags, 0600) : open(folder.c_str(), AnonymousFlags, 0600);
     if (anonymous >= 0) {
         return PosixFile(anonymous, {}, reportPath);
     }
@@ -87,13 +112,16 @@ PosixFile PosixFile::CreateInFolder(const std::string& folder, const std::string
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         throw FileError::FromErrno(errno, reportPath);
     }
-    // A short hidden name fits wherever the final name fits, and folder walks pass it over.
-    std::string pattern = folder + "/.vellora-XXXXXX";
-    const int created = mkostemp(pattern.data(), O_CLOEXEC);
-    if (created < 0) {
-        throw FileError::FromErrno(errno, reportPath);
+    for (;;) {
+        const std::string hidden = LeftoverFiles::NextName(LeftoverFiles::Kind::Output, folder);
+        const int created = open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created >= 0) {
+            return PosixFile(created, hidden, reportPath);
+        }
+        if (errno != EEXIST) {
+            throw FileError::FromErrno(errno, reportPath);
+        }
     }
-    return PosixFile(created, pattern, reportPath);
 }
 
 PosixFile::PosixFile(PosixFile&& other) noexcept
@@ -254,6 +282,45 @@ bool PosixFile::LinkAs(const std::string& path)
     }
     diskPath = path;
     return true;
+}
+
+bool PosixFile::MoveTo(const std::string& path)
+{
+    if (renameat2(AT_FDCWD, diskPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            throw FileError::FromErrno(errno, reportPath);
+        }
+        // Without a rename that refuses a taken name, a second name is as good: link refuses too.
+        if (link(diskPath.c_str(), path.c_str()) != 0) {
+            if (errno == EEXIST) {
+                return false;
+            }
+            throw FileError::FromErrno(errno, reportPath);
+        }
+        unlink(diskPath.c_str());
+    }
+    diskPath = path;
+    return true;
+}
+
+bool PosixFile::ExchangeWith(const std::string& path)
+{
+    if (renameat2(AT_FDCWD, diskPath.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno == EINVAL || errno == ENOSYS) {
+            return false;
+        }
+        throw FileError::FromErrno(errno, reportPath);
+    }
+    diskPath = path;
+    return true;
+}
+
+void PosixFile::SetAnonymousCall(AnonymousCall call)
+{
+    AnonymousCallOverride() = std::move(call);
 }
 
 void PosixFile::SetReadCall(ReadCall call)

@@ -18,12 +18,14 @@ public:
 
     // Opens an existing regular file and holds it against other openers of this program with an
     // exclusive lock; a file another opener holds gives a sharing violation. Folders, FIFOs,
-    // devices and sockets are refused without waiting on them.
+    // devices and sockets are refused without waiting on them. Reading leaves the file's
+    // last-access time as it was wherever the system lets this user ask for that.
     static PosixFile OpenExisting(const std::string& path, Access access, Links links);
 
     // Creates a new, empty file in the folder, readable and writable by its owner only: one
     // without a name where the file system allows it (DiskPath() is then empty), so that nothing
-    // is left if the process dies, else under a unique hidden name. Failures name reportPath.
+    // is left if the process dies, else under a hidden name that LeftoverFiles gives and takes
+    // away again should this process die. Failures name reportPath.
     static PosixFile CreateInFolder(const std::string& folder, const std::string& reportPath);
 
     PosixFile(PosixFile&& other) noexcept;
@@ -56,6 +58,13 @@ public:
     // Gives a file made without a name the name `path`. Returns false, doing nothing, when the
     // name is taken.
     bool LinkAs(const std::string& path);
+    // Gives a file that has a name (DiskPath) the name `path` instead, in one step that fails,
+    // returning false and doing nothing, when something else gets the name first.
+    bool MoveTo(const std::string& path);
+    // Swaps this file's name with `path`'s in one step, so that `path` leads to this file and this
+    // file's old name to what `path` led to. Returns false, doing nothing, where the file system
+    // cannot swap names.
+    bool ExchangeWith(const std::string& path);
 
     // The name the file has on disk; empty for a file made without one.
     const std::string& DiskPath() const { return diskPath; }
@@ -66,6 +75,10 @@ public:
     using WriteCall = std::function<ssize_t(int descriptor, const void* data, std::size_t count)>;
     static void SetReadCall(ReadCall call);
     static void SetWriteCall(WriteCall call);
+    // Stands in for making files without a name, so that a test can take that away as file
+    // systems without it do (the call then returns -1 with errno set).
+    using AnonymousCall = std::function<int(const char* folder, int flags, mode_t mode)>;
+    static void SetAnonymousCall(AnonymousCall call);
 
     // Flushes a folder's entries to the disk, so that a rename or removal in it survives a crash.
     static void SyncFolder(const std::string& folder, const std::string& reportPath);

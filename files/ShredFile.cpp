@@ -1,11 +1,14 @@
 #include "files/ShredFile.h"
 
 #include "files/FileError.h"
+#include "files/LeftoverFiles.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -13,26 +16,45 @@ namespace vellora {
 namespace {
 
 // The name must lead to the open file itself, not to a link or to a file saved over it since.
-void RequireNameLeadsTo(const struct stat& file, const std::string& path)
+void RequireNameLeadsTo(const struct stat& file, const std::string& name, const std::string& reportPath)
 {
     struct stat entry { };
-    if (lstat(path.c_str(), &entry) != 0) {
-        throw FileError::FromErrno(errno, path);
+    if (lstat(name.c_str(), &entry) != 0) {
+        throw FileError::FromErrno(errno, reportPath);
     }
     if (S_ISLNK(entry.st_mode)) {
-        throw FileError(FileErrorCause::AccessDenied, EINVAL, path);
+        throw FileError(FileErrorCause::AccessDenied, EINVAL, reportPath);
     }
     if (entry.st_dev != file.st_dev || entry.st_ino != file.st_ino) {
-        throw FileError(FileErrorCause::SharingViolation, 0, path);
+        throw FileError(FileErrorCause::SharingViolation, 0, reportPath);
     }
+}
+
+// The folder refuses a change of its entries to this user, or altogether.
+bool RefusedByFolder(int errorCode)
+{
+    return errorCode == EACCES || errorCode == EPERM || errorCode == EROFS;
 }
 
 } // namespace
 
-bool ShredFile(const std::string& path)
+ShredOutcome ShredFile(const std::string& path)
 {
     SourceShred shred = SourceShred::Open(path);
-    shred.Overwrite();
+    if (shred.OtherLinks() > 0) {
+        return { shred.OtherLinks(), 0 };
+    }
+    shred.Hide();
+    PosixFile::SyncFolder(shred.Folder(), path);
+    try {
+        shred.Overwrite();
+    } catch (const FileError&) {
+        // The name is gone and the bytes no longer whole: what is left of the file goes too.
+        if (shred.Touched() && shred.Hidden()) {
+            static_cast<void>(shred.Remove());
+        }
+        throw;
+    }
     shred.Sync();
     return shred.Remove();
 }
@@ -52,6 +74,8 @@ SourceShred SourceShred::Reopen(PosixFile&& source, const std::string& path, con
 SourceShred::SourceShred(PosixFile&& openFile, std::string filePath, const struct stat& expected)
     : file(std::move(openFile))
     , path(std::move(filePath))
+    , folder(FolderOf(path))
+    , currentName(path)
     , status(file.Status())
 {
     RequireUnchanged(expected);
@@ -63,12 +87,52 @@ void SourceShred::RequireUnchanged(const struct stat& expected) const
     if (!SameSizeAndTime(expected, file.Status())) {
         throw FileError(FileErrorCause::SharingViolation, 0, path);
     }
-    RequireNameLeadsTo(status, path);
+    RequireNameLeadsTo(status, currentName, path);
+}
+
+void SourceShred::Hide()
+{
+    RequireUnchanged(status);
+    LeftoverFiles::TidyFolder(folder);
+    // The hidden name is this process's own and new, so a plain rename replaces nothing.
+    const std::string hidden = LeftoverFiles::NextName(LeftoverFiles::Kind::Shredding, folder);
+    if (rename(path.c_str(), hidden.c_str()) != 0) {
+        if (RefusedByFolder(errno)) {
+            return;
+        }
+        throw FileError::FromErrno(errno, path);
+    }
+    currentName = hidden;
+    // Another program may have saved under the name between the look and the rename: then that
+    // file is what moved, and it goes back.
+    try {
+        RequireNameLeadsTo(status, currentName, path);
+    } catch (const FileError&) {
+        Unhide();
+        throw;
+    }
+}
+
+void SourceShred::Unhide()
+{
+    if (currentName == path) {
+        return;
+    }
+    // Never over a file saved under the name meanwhile; where there is no such rename, a link
+    // refuses a taken name as well.
+    if (renameat2(AT_FDCWD, currentName.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        if ((errno != EINVAL && errno != ENOSYS) || link(currentName.c_str(), path.c_str()) != 0) {
+            throw FileError::FromErrno(errno, path);
+        }
+        unlink(currentName.c_str());
+    }
+    currentName = path;
 }
 
 void SourceShred::Overwrite()
 {
     RequireUnchanged(status);
+    touched = true;
     constexpr std::size_t ChunkSize = 4096;
     constexpr std::uint8_t FillByte = 0xFE;
 
@@ -82,15 +146,20 @@ void SourceShred::Overwrite()
     }
 }
 
-bool SourceShred::Remove()
+ShredOutcome SourceShred::Remove()
 {
-    // Bytes appended meanwhile were not overwritten, and a name saved over meanwhile is not ours.
+    // Bytes appended meanwhile, by a program that held the file open, were not overwritten:
+    // they are that program's, and the file gets its name back for it.
     if (file.Status().st_size != status.st_size) {
+        Unhide();
         throw FileError(FileErrorCause::SharingViolation, 0, path);
     }
-    RequireNameLeadsTo(status, path);
+    RequireNameLeadsTo(status, currentName, path);
     file.Close();
-    return unlink(path.c_str()) == 0;
+    if (unlink(currentName.c_str()) != 0) {
+        return { 0, errno };
+    }
+    return {};
 }
 
 } // namespace vellora

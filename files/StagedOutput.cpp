@@ -1,6 +1,7 @@
 #include "files/StagedOutput.h"
 
 #include "files/FileError.h"
+#include "files/LeftoverFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,17 +38,10 @@ std::optional<PosixFile> HoldReplaced(const std::string& finalPath, const struct
     return PosixFile::OpenExisting(finalPath, PosixFile::Access::Read, PosixFile::Links::Refuse);
 }
 
-bool NameTaken(const std::string& path)
-{
-    struct stat entry { };
-    return lstat(path.c_str(), &entry) == 0;
-}
-
 } // namespace
 
 StagedOutput::StagedOutput(std::string path, const struct stat& source)
     : finalPath(std::move(path))
-    , replaces(NameTaken(this->finalPath))
     , replaced(HoldReplaced(this->finalPath, source))
     , file(PosixFile::CreateInFolder(FolderOf(this->finalPath), this->finalPath))
 {
@@ -106,34 +100,65 @@ void StagedOutput::Withdraw()
     }
 }
 
-void StagedOutput::PutInPlace()
+bool StagedOutput::PutInPlace(const std::optional<FileIdentity>& agreed)
 {
-    TakeFinalName();
+    if (!TakeFinalName(agreed)) {
+        return false;
+    }
     placed = file.Status();
     committed = true;
     file.Close();
     replaced.reset();
+    return true;
 }
 
-void StagedOutput::TakeFinalName()
+bool StagedOutput::TakeFinalName(const std::optional<FileIdentity>& agreed)
 {
+    // A free name is taken in one step that fails when another file gets there first.
+    const bool taken = file.DiskPath().empty() ? file.LinkAs(finalPath) : file.MoveTo(finalPath);
+    if (taken) {
+        replaces = false;
+        return true;
+    }
+    if (!agreed) {
+        return false;
+    }
     if (file.DiskPath().empty()) {
-        if (file.LinkAs(finalPath)) {
-            return;
-        }
-        // A killed process leaves the complete output under this name, never a part of it.
-        std::string hidden;
-        for (unsigned attempt = 0; hidden.empty(); ++attempt) {
-            const std::string candidate
-                = FolderOf(finalPath) + "/.vellora-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-            if (file.LinkAs(candidate)) {
-                hidden = candidate;
-            }
-        }
+        const std::string folder = FolderOf(finalPath);
+        LeftoverFiles::TidyFolder(folder);
+        while (!file.LinkAs(LeftoverFiles::NextName(LeftoverFiles::Kind::Output, folder))) { }
     }
-    if (rename(file.DiskPath().c_str(), finalPath.c_str()) != 0) {
-        throw FileError::FromErrno(errno, finalPath);
+    replaces = true;
+    return ReplaceAgreed(*agreed);
+}
+
+bool StagedOutput::ReplaceAgreed(const FileIdentity& agreed)
+{
+    if (FileIdentity::AtName(finalPath) != agreed) {
+        return false;
     }
+    const std::string hidden = file.DiskPath();
+    if (!file.ExchangeWith(finalPath)) {
+        // Without a swap of names, the look just before the rename is as close as it gets.
+        if (rename(hidden.c_str(), finalPath.c_str()) != 0) {
+            throw FileError::FromErrno(errno, finalPath);
+        }
+        return true;
+    }
+    // The swap is one step, but another program may have saved under the name between the look
+    // and the swap: what came out must be the agreed file, or it goes back.
+    if (FileIdentity::AtName(hidden) == agreed) {
+        unlink(hidden.c_str());
+        return true;
+    }
+    try {
+        file.ExchangeWith(hidden);
+    } catch (...) {
+        // Both files are whole, under each other's names: nothing may be removed now.
+        committed = true;
+        throw;
+    }
+    return false;
 }
 
 } // namespace vellora

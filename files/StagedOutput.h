@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileIdentity.h"
 #include "files/PosixFile.h"
 
 #include <cstdint>
@@ -14,8 +15,8 @@ namespace vellora {
 // A job's output, written to a file without a name in the final name's folder and given that
 // name only once it is complete and on the disk. Until then a file under the final name stays as
 // it was; an output that is abandoned, or whose process is killed, leaves nothing behind. Where
-// the file system cannot make a file without a name, a hidden temporary name stands in, which
-// only an abandoned output removes.
+// the file system cannot make a file without a name, a hidden name stands in (LeftoverFiles),
+// which an abandoned output removes and the next job in the folder removes after a kill.
 class StagedOutput {
 public:
     // Refuses a final name that is the source itself (through a link as well), that is not a
@@ -34,9 +35,12 @@ public:
     // also sends the bytes not yet on their way to the disk, so that the flush finds little to do.
     void Seal(const struct stat& times);
     void Sync() { file.Sync(); }
-    // An existing file under the final name is replaced in one step by a rename, from a hidden
-    // name that the file takes for that moment alone.
-    void PutInPlace();
+    // Gives the output its final name. A file under that name is replaced only when it is the
+    // very file `agreed` describes, the one the user agreed to replace, and in one step, from a
+    // hidden name that the output takes for that moment alone. Any other file there (saved
+    // meanwhile, or made earlier in the same batch) is kept: the output is then dropped and the
+    // result is false.
+    [[nodiscard]] bool PutInPlace(const std::optional<FileIdentity>& agreed);
     // Takes the final name away again from an output put in place that replaced nothing.
     void Withdraw();
 
@@ -45,11 +49,12 @@ public:
 private:
     // Sends the bytes written since the last time on their way to the disk.
     void StartWriteback();
-    void TakeFinalName();
+    bool TakeFinalName(const std::optional<FileIdentity>& agreed);
+    bool ReplaceAgreed(const FileIdentity& agreed);
     void Discard();
 
     std::string finalPath;
-    // Putting the output in place replaces a file, or a link, under the final name.
+    // Putting the output in place replaced a file, or a link, under the final name.
     bool replaces = false;
     std::optional<PosixFile> replaced;
     PosixFile file;

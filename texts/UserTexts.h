@@ -52,8 +52,18 @@ inline constexpr std::string_view ReplaceOneQuestion = "%1 は既にあります
 // vellora-cli's refusal of an output already there (%1) when nobody can be asked.
 inline constexpr std::string_view OutputExists
     = "%1 は既にあるため処理しません。置き換えるには --force を付けてください。";
-// Heads the list of sources that were overwritten but stayed, one path a line after it.
+// Heads the list of sources that were overwritten but stayed, a path a line after it with why.
 inline constexpr std::string_view SourcesNotRemoved = "次のファイルは 0xFE で上書きしましたが、削除できませんでした:";
+// Heads the list of sources left whole, as shredding them would destroy the data of their other
+// names; each line is OtherLinksCount.
+inline constexpr std::string_view SourcesWithOtherLinks
+    = "次のファイルにはほかの名前 (ハードリンク) があるため、上書きも削除もしていません:";
+// %1 is the path, %2 how many other names it has.
+inline constexpr std::string_view OtherLinksCount = "%1 (ほかに %2 個のリンク)";
+// A file left as it was because another file (%1 its output's name) came under that name while
+// the batch ran, or an earlier file of the batch made it; %2 is the file.
+inline constexpr std::string_view OutputTakenMeanwhile
+    = "%1 はほかのファイルが先に作られたため置き換えず、%2 は処理していません。";
 // Heads the list of folders whose files were left out because they could not be read.
 inline constexpr std::string_view FoldersNotRead = "次のフォルダは読めなかったため、中のファイルは処理していません:";
 // Ends that list in a message box when it is too long to show; %1 is how many are left out.

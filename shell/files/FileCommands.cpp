@@ -88,9 +88,9 @@ public:
         batch.ShowMessage(UiText(FileErrorMessage(error)), MessageIcon::Stop);
     }
     void ShowCompleted(std::string_view message) override { batch.ShowMessage(UiText(message)); }
-    void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) override
+    void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& lines) override
     {
-        batch.ShowMessage(NotRemovedMessage(heading, paths));
+        batch.ShowMessage(NotRemovedMessage(heading, lines));
     }
 
 private:
@@ -171,17 +171,22 @@ void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch&
     const PasswordWipe wipe(jobSettings);
     // Asked once for the whole batch; No leaves every file as it was.
     const std::vector<std::string> existing = batch.ExistingOutputs(selection);
+    // Agreed to as the files are when they are named, so that nothing saved later is replaced.
+    ReplaceConsent offered;
+    for (const std::string& output : existing) {
+        offered.Agree(output);
+    }
     if (!existing.empty() && !AskAbout(window, ReplaceQuestionFor(existing.size()), existing)) {
         return;
     }
-    RunBatch(batch);
+    RunBatch(batch, offered);
 }
 
-void FileCommands::RunBatch(const FileBatch& batch)
+void FileCommands::RunBatch(const FileBatch& batch, const ReplaceConsent& consent)
 {
     JobBatch jobBatch(window);
     WindowBatchView view(jobBatch, progress);
-    batch.Run(selection, view, AvailableCores());
+    batch.Run(selection, view, AvailableCores(), consent);
 }
 
 } // namespace vellora

@@ -30,7 +30,7 @@ private:
     bool EnsureSelection();
     // The batch reads jobSettings, which the dialog's answers fill once it ends with OK.
     void RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch& batch);
-    void RunBatch(const FileBatch& batch);
+    void RunBatch(const FileBatch& batch, const ReplaceConsent& consent = {});
 
     QWidget& window;
     SelectionList& selection;

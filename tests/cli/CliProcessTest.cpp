@@ -12,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
@@ -194,28 +197,33 @@ std::optional<std::vector<std::uint8_t>> DecryptedCopy(const std::string& encryp
     return ReadBytes(scratch / "copy");
 }
 
-// SIGKILL gives no chance to tidy up: wherever it falls, the folder holds the source, the
-// complete output, or both while the source is being shredded, and no other file.
-TEST_F(CliFiles, KilledAtAnyMomentLeavesTheSourceOrTheCompleteOutputAndNothingElse)
+// SIGKILL gives no chance to tidy up: wherever it falls, among the files of a group as well,
+// each source's name holds the source whole or nothing, each output is complete or absent, and
+// the only other file is a source on its way to being shredded, under a hidden name. The same
+// command run again with --force then ends the work with nothing lost and nothing left over.
+TEST_F(CliFiles, KilledAtAnyMomentLeavesEveryFileWholeOrGoneAndARunAgainEndsTheWork)
 {
-    // Over 1 MiB, so that the file goes through the job's I/O thread.
-    const std::vector<std::uint8_t> plain = PatternBytes(std::size_t { 9 } << 17, 7);
+    // The large file goes through the job's I/O thread; the small ones share its group.
+    const std::vector<std::string> names { "a", "big", "b", "c" };
+    std::map<std::string, std::vector<std::uint8_t>> plain;
+    std::map<std::string, std::vector<std::uint8_t>> encrypted;
     test::TemporaryFolder passwords;
     std::ofstream(passwords / "pw") << "pw\n";
-    WriteBytes(Path("f"), plain);
-    ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", "f" }).exitStatus, 0);
-    const std::vector<std::uint8_t> encrypted = ReadBytes(Path("f.VLX"));
-    std::filesystem::remove(Path("f"));
-    std::filesystem::remove(Path("f.VLX"));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        plain[names[i]] = PatternBytes(names[i] == "big" ? std::size_t { 9 } << 17 : 5000 + i, 7 + i);
+        WriteBytes(Path(names[i]), plain[names[i]]);
+        ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", names[i] }).exitStatus, 0);
+        encrypted[names[i]] = ReadBytes(Path(names[i] + ".VLX"));
+        std::filesystem::remove(Path(names[i]));
+        std::filesystem::remove(Path(names[i] + ".VLX"));
+    }
 
     struct Mode {
         std::string command;
         bool deleteSource;
-        std::string source;
-        std::string output;
     };
-    const std::vector<Mode> modes { { "encrypt", false, "f", "f.VLX" }, { "encrypt", true, "f", "f.VLX" },
-        { "decrypt", false, "f.VLX", "f" }, { "decrypt", true, "f.VLX", "f" } };
+    const std::vector<Mode> modes { { "encrypt", false }, { "encrypt", true }, { "decrypt", false },
+        { "decrypt", true } };
     // As many trials as fit in a moment, so that a slow (sanitizer) build still ends soon.
     constexpr int MostTrialsPerMode = 8;
     constexpr int LeastTrialsPerMode = 3;
@@ -224,58 +232,106 @@ TEST_F(CliFiles, KilledAtAnyMomentLeavesTheSourceOrTheCompleteOutputAndNothingEl
     std::mt19937 random(seed());
     int trials = 0;
     int killed = 0;
-    int bothLeft = 0;
+    int hiddenLeft = 0;
     for (const Mode& mode : modes) {
-        const std::vector<std::uint8_t>& original = mode.command == "encrypt" ? plain : encrypted;
-        CliRun run;
-        run.folder = folder.Path();
-        run.arguments = { mode.command, "--password-file", passwords / "pw", mode.source };
-        if (mode.deleteSource) {
-            run.arguments.insert(run.arguments.begin() + 1, "--delete-source");
+        const bool encrypting = mode.command == "encrypt";
+        const auto sourceOf = [&](const std::string& name) { return encrypting ? name : name + ".VLX"; };
+        const auto outputOf = [&](const std::string& name) { return encrypting ? name + ".VLX" : name; };
+        const auto writeSources = [&] {
+            for (const std::string& name : names) {
+                WriteBytes(Path(sourceOf(name)), encrypting ? plain[name] : encrypted[name]);
+            }
+        };
+        const auto commandFor = [&](const std::vector<std::string>& sources, bool force) {
+            CliRun run;
+            run.folder = folder.Path();
+            run.arguments = { mode.command, "--password-file", passwords / "pw" };
+            if (mode.deleteSource) {
+                run.arguments.push_back("--delete-source");
+            }
+            if (force) {
+                run.arguments.push_back("--force");
+            }
+            run.arguments.insert(run.arguments.end(), sources.begin(), sources.end());
+            return run;
+        };
+        std::vector<std::string> allSources;
+        for (const std::string& name : names) {
+            allSources.push_back(sourceOf(name));
         }
+        const CliRun whole = commandFor(allSources, false);
+        const auto clear = [&] {
+            for (const std::string& name : folder.Names()) {
+                std::filesystem::remove(Path(name));
+            }
+        };
         // One run to its end tells how long a run takes on this machine and build.
-        WriteBytes(Path(mode.source), original);
+        writeSources();
         const auto start = std::chrono::steady_clock::now();
-        ASSERT_FALSE(test::RunCliKilledAt(run, std::chrono::seconds(60)));
-        const auto whole
+        ASSERT_FALSE(test::RunCliKilledAt(whole, std::chrono::seconds(60)));
+        const auto length
             = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        std::filesystem::remove(Path(mode.source));
-        std::filesystem::remove(Path(mode.output));
-        std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 11 / 10);
+        clear();
+        std::uniform_int_distribution<std::int64_t> moment(0, length.count() * 11 / 10);
 
         const auto modeStart = std::chrono::steady_clock::now();
         for (int trial = 0; trial < MostTrialsPerMode
              && (trial < LeastTrialsPerMode || std::chrono::steady_clock::now() - modeStart < TimePerMode);
              ++trial, ++trials) {
-            WriteBytes(Path(mode.source), original);
+            writeSources();
             const std::chrono::microseconds at(moment(random));
-            killed += test::RunCliKilledAt(run, at) ? 1 : 0;
-            const std::vector<std::string> names = folder.Names();
-            const bool sourceLeft = Exists(Path(mode.source));
-            const bool outputLeft = Exists(Path(mode.output));
-            SCOPED_TRACE(run.arguments.front() + (mode.deleteSource ? " --delete-source" : "") + ", killed at "
-                + std::to_string(at.count()) + " us of " + std::to_string(whole.count()));
-            EXPECT_EQ(names.size(), (sourceLeft ? 1u : 0u) + (outputLeft ? 1u : 0u)) << names.size() << " files";
-            EXPECT_TRUE(sourceLeft || outputLeft);
-            if (outputLeft) {
-                const auto output = mode.command == "encrypt" ? DecryptedCopy(Path(mode.output))
-                                                              : std::optional(ReadBytes(Path(mode.output)));
-                EXPECT_EQ(output, std::optional(plain)) << "the output is complete";
-            }
-            // Only a source that is being shredded, once its output is in place, may differ.
-            if (sourceLeft && !(outputLeft && mode.deleteSource)) {
-                EXPECT_EQ(ReadBytes(Path(mode.source)), original);
-            }
-            bothLeft += sourceLeft && outputLeft && mode.deleteSource ? 1 : 0;
-            std::filesystem::remove(Path(mode.source));
-            std::filesystem::remove(Path(mode.output));
+            killed += test::RunCliKilledAt(whole, at) ? 1 : 0;
+            SCOPED_TRACE(mode.command + (mode.deleteSource ? " --delete-source" : "") + ", killed at "
+                + std::to_string(at.count()) + " us of " + std::to_string(length.count()));
+            const auto outputIsComplete = [&](const std::string& name) {
+                const auto output
+                    = encrypting ? DecryptedCopy(Path(outputOf(name))) : std::optional(ReadBytes(Path(outputOf(name))));
+                return output == std::optional(plain[name]);
+            };
+            std::vector<std::string> sourcesLeft;
             for (const std::string& name : names) {
-                std::filesystem::remove(Path(name));
+                SCOPED_TRACE(name);
+                const bool sourceLeft = Exists(Path(sourceOf(name)));
+                if (sourceLeft) {
+                    sourcesLeft.push_back(sourceOf(name));
+                    EXPECT_EQ(ReadBytes(Path(sourceOf(name))), encrypting ? plain[name] : encrypted[name])
+                        << "a source's name holds it whole";
+                }
+                if (Exists(Path(outputOf(name)))) {
+                    EXPECT_TRUE(outputIsComplete(name)) << "the output is complete";
+                } else {
+                    EXPECT_TRUE(sourceLeft) << "no output without its source";
+                }
+                EXPECT_TRUE(sourceLeft || mode.deleteSource);
             }
+            for (const std::string& name : folder.Names()) {
+                const bool hidden = name.starts_with(".vellora-shredding-");
+                hiddenLeft += hidden ? 1 : 0;
+                EXPECT_TRUE(!name.starts_with(".") || (hidden && mode.deleteSource)) << name;
+            }
+            if (!sourcesLeft.empty()) {
+                const CliResult again = test::RunCli(commandFor(sourcesLeft, true));
+                EXPECT_EQ(again.exitStatus, 0) << again.err;
+            } else {
+                // Nothing to run again: the next job in the folder, whatever it is, tidies.
+                Write("next", 10);
+                EXPECT_EQ(Run({ "encrypt", "--password-fd", "3", "next" }).exitStatus, 0);
+                std::filesystem::remove(Path("next"));
+                std::filesystem::remove(Path("next.VLX"));
+            }
+            for (const std::string& name : names) {
+                SCOPED_TRACE(name);
+                EXPECT_TRUE(outputIsComplete(name)) << "nothing lost";
+                EXPECT_EQ(Exists(Path(sourceOf(name))), !mode.deleteSource);
+            }
+            for (const std::string& name : folder.Names()) {
+                EXPECT_FALSE(name.starts_with(".")) << "the run again took away what the kill left: " << name;
+            }
+            clear();
         }
     }
-    std::cout << trials << " trials: " << killed << " killed during their run, " << bothLeft
-              << " of them while the source was being shredded\n";
+    std::cout << trials << " trials: " << killed << " killed during their run, " << hiddenLeft
+              << " sources left on their way to being shredded\n";
     EXPECT_GT(killed, trials / 4) << "most moments fell within the runs";
 }
 
@@ -325,9 +381,10 @@ TEST_F(CliFiles, ShredNamesFilesItOverwroteButCouldNotRemove)
     const CliResult result = test::RunCli(run);
     chmod(Path("locked").c_str(), 0755);
 
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    // Done as far as it could go, but not all that was asked: as shred says, with the reason.
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_EQ(result.out, std::string(ShreddingFinished) + "\n");
-    EXPECT_TRUE(Contains(result.err, "locked/file")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "locked/file (" + std::string(std::strerror(EACCES)) + ")")) << result.err;
     EXPECT_FALSE(Contains(result.err, "free")) << result.err;
     EXPECT_FALSE(Exists(Path("open/free")));
     EXPECT_EQ(ReadBytes(Path("locked/file")), std::vector<std::uint8_t>(5000, 0xFE));

@@ -1,4 +1,5 @@
 #include "files/FileBatch.h"
+#include "files/LeftoverFiles.h"
 
 #include "files/CipherFileHeader.h"
 #include "files/FileError.h"
@@ -64,14 +65,15 @@ public:
     void ShowFileSkipped(const std::string& message) override { log.push_back("skipped: " + message); }
     void ShowFileError(const FileError& error) override { log.push_back("error: " + error.path()); }
     void ShowCompleted(std::string_view message) override { log.push_back("completed: " + std::string(message)); }
-    void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& paths) override
+    // Each line is a path and why it stays; the reasons are checked where they are known.
+    void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& lines) override
     {
         EXPECT_FALSE(heading.empty());
-        std::string line = "not removed:";
-        for (const std::string& path : paths) {
-            line += " " + path;
+        std::string logged = "not removed:";
+        for (const std::string& line : lines) {
+            logged += " " + line.substr(0, line.find(" ("));
         }
-        log.push_back(line);
+        log.push_back(logged);
     }
 
     std::size_t stopBefore = 0;
@@ -263,7 +265,10 @@ TEST_P(FileBatchTest, ResultCountsWhatHappenedAndTheBarHearsEachFileInTurn)
     const FileBatch::Result result = StandIn().Run(selection, view, GetParam());
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.skipped, 1u);
-    EXPECT_EQ(result.notRemoved, (std::vector<std::string> { "B" }));
+    ASSERT_EQ(result.kept.size(), 1u);
+    EXPECT_EQ(result.kept[0].path, "B");
+    EXPECT_EQ(result.kept[0].why.removeError, EPERM) << "the immutable folder's refusal";
+    EXPECT_FALSE(result.AllDone());
     EXPECT_EQ(view.sink.events, (Events { "range 1 100", "at 1", "range 1 100", "at 1", "range 1 100", "at 1" }));
     EXPECT_GE(view.worksRun, 3) << "every wait for a file runs where the view runs work";
 }
@@ -430,12 +435,12 @@ TEST_P(ParallelBatch, FileErrorLeavesTheFilesBeforeItDoneAndThoseAfterItUntouche
 TEST_P(ParallelBatch, ShreddingThatFailsTakesBackTheOutputsAfterIt)
 {
     const std::vector<std::string> paths = WriteMany(5);
-    // Overwriting the third source fails at its first write.
+    struct stat third { };
+    ASSERT_EQ(stat(paths[3].c_str(), &third), 0);
+    // Overwriting the third source fails at its first write, whatever name it has by then.
     const test::ScopedWriteCall failThird([&](int descriptor, const void* data, std::size_t count) -> ssize_t {
-        const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-        std::array<char, 4096> target {};
-        const ssize_t length = readlink(self.c_str(), target.data(), target.size());
-        if (length > 0 && std::string(target.data(), static_cast<std::size_t>(length)) == paths[3]) {
+        struct stat target { };
+        if (fstat(descriptor, &target) == 0 && target.st_ino == third.st_ino && target.st_dev == third.st_dev) {
             errno = EIO;
             return -1;
         }
@@ -451,9 +456,12 @@ TEST_P(ParallelBatch, ShreddingThatFailsTakesBackTheOutputsAfterIt)
     EXPECT_FALSE(test::Exists(paths[1]));
     EXPECT_FALSE(test::Exists(paths[2]));
     EXPECT_TRUE(test::Exists(paths[3] + ".VLX")) << "its output stays in place, as a job alone leaves it";
-    EXPECT_EQ(test::ReadBytes(paths[3]), Original(3));
+    EXPECT_FALSE(test::Exists(paths[3])) << "its name went before the overwriting began";
     EXPECT_FALSE(test::Exists(paths[4] + ".VLX")) << "made after the failure, so taken back";
-    EXPECT_EQ(test::ReadBytes(paths[4]), Original(4));
+    EXPECT_EQ(test::ReadBytes(paths[4]), Original(4)) << "under its own name again";
+    for (const std::string& name : folder.Names()) {
+        EXPECT_FALSE(name.starts_with(".")) << "nothing hidden is left: " << name;
+    }
 }
 
 TEST_P(ParallelBatch, ProgressFollowsTheFileAtHandAsOneFileAfterAnotherWould)
@@ -560,8 +568,22 @@ TEST_P(ParallelBatch, KilledBatchLeavesEachFileDoneOrUntouched)
             unlink((checks / "c").c_str());
             unlink(copy.c_str());
         }
+        // A source killed on its way to being shredded has lost its name already; the next job
+        // in the folder finishes its shredding.
+        std::size_t shredding = 0;
         for (const std::string& name : folder.Names()) {
-            EXPECT_EQ(name.rfind('f', 0), 0u) << "nothing but the sources left: " << name;
+            shredding += name.starts_with(".vellora-shredding-") ? 1 : 0;
+            EXPECT_TRUE(name.starts_with("f") || name.starts_with(".vellora-shredding-"))
+                << "nothing but the sources left: " << name;
+        }
+        EXPECT_LE(shredding, Count);
+        const test::ChildResult tidied = test::RunInChild([&] {
+            LeftoverFiles::TidyFolder(folder.Path());
+            return std::string("tidied");
+        });
+        EXPECT_EQ(tidied.output, "tidied");
+        for (const std::string& name : folder.Names()) {
+            EXPECT_EQ(name.rfind('f', 0), 0u) << "the next job took away what the kill left: " << name;
             unlink((folder / name).c_str());
         }
     }

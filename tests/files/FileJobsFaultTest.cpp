@@ -321,7 +321,10 @@ TEST_F(JobFaultTest, SourceIsShreddedOnlyOnceTheOutputIsInPlace)
         });
         result = Encrypt(plain, Password, true);
     }
-    EXPECT_EQ(namesAtFirstShredWrite, (std::vector<std::string> { "s", "s.VLX" }));
+    // The output is in place and the source's name gone before a byte of it is overwritten.
+    ASSERT_EQ(namesAtFirstShredWrite.size(), 2u);
+    EXPECT_TRUE(namesAtFirstShredWrite[0].starts_with(".vellora-shredding-")) << namesAtFirstShredWrite[0];
+    EXPECT_EQ(namesAtFirstShredWrite[1], "s.VLX");
     EXPECT_EQ(outputSizeThen, 9006);
     EXPECT_FALSE(result.sourceRemains);
     EXPECT_EQ(folder.Names(), (std::vector<std::string> { "s.VLX" }));

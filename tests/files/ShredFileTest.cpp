@@ -56,7 +56,7 @@ TEST_P(ShredWritesTest, OverwritesInWholeChunksAndARemainderThenDeletes)
             written.insert(written.end(), bytes, bytes + count);
             return write(descriptor, data, count);
         });
-        EXPECT_TRUE(ShredFile(path));
+        EXPECT_TRUE(ShredFile(path).Removed());
     }
     EXPECT_EQ(writes, GetParam().writes);
     EXPECT_EQ(written.size(), GetParam().length);
@@ -83,7 +83,8 @@ TEST_F(ShredFileTest, RefusedDeletionLeavesTheFillAtFullLength)
     }
     ASSERT_EQ(chmod((folder / "kept").c_str(), 0555), 0);
 
-    const test::ChildResult result = test::RunUnprivileged([&] { return ShredFile(path) ? "removed" : "kept"; });
+    const test::ChildResult result
+        = test::RunUnprivileged([&] { return ShredFile(path).Removed() ? "removed" : "kept"; });
     ASSERT_TRUE(result.exitedNormally);
     EXPECT_EQ(result.output, "kept");
     const Bytes left = test::ReadBytes(path);
@@ -161,15 +162,20 @@ TEST_F(ShredFileTest, ReadOnlyFileIsAccessDeniedForAnOrdinaryUser)
     EXPECT_EQ(test::ReadBytes(path), content);
 }
 
-TEST_F(ShredFileTest, FailedWriteKeepsTheFile)
+// The name goes before the first byte is overwritten: a write that fails leaves no half
+// overwritten file under the user's name, nor under any other.
+TEST_F(ShredFileTest, FailedWriteLeavesNoHalfShreddedFileUnderAnyName)
 {
     const std::string path = folder / "victim";
-    const Bytes content = test::PatternBytes(10000);
-    test::WriteBytes(path, content);
+    test::WriteBytes(path, test::PatternBytes(10000));
+    std::vector<std::string> namesAtFirstWrite;
     {
         int calls = 0;
         test::ScopedWriteCall failing([&](int descriptor, const void* data, std::size_t count) -> ssize_t {
-            if (++calls > 1) {
+            if (++calls == 1) {
+                namesAtFirstWrite = folder.Names();
+            }
+            if (calls > 1) {
                 errno = EIO;
                 return -1;
             }
@@ -179,57 +185,76 @@ TEST_F(ShredFileTest, FailedWriteKeepsTheFile)
         EXPECT_EQ(error.cause(), FileErrorCause::HardwareIo);
         EXPECT_EQ(error.path(), path);
     }
-    const Bytes left = test::ReadBytes(path);
-    ASSERT_EQ(left.size(), 10000u);
-    EXPECT_TRUE(AllFill(Bytes(left.begin(), left.begin() + 4096)));
-    EXPECT_EQ(Bytes(left.begin() + 4096, left.end()), Bytes(content.begin() + 4096, content.end()));
+    ASSERT_EQ(namesAtFirstWrite.size(), 1u);
+    EXPECT_TRUE(namesAtFirstWrite[0].starts_with(".vellora-shredding-")) << namesAtFirstWrite[0];
+    EXPECT_TRUE(folder.Names().empty());
 }
 
-// Another program acts on the file at the shredder's first write, between its opening and the
-// deletion of its name.
-class ShredRaceTest : public ::testing::TestWithParam<std::pair<const char*, void (*)(const std::string&)>> {
-protected:
-    test::TemporaryFolder folder;
-};
-
-TEST_P(ShredRaceTest, FileChangedOrReplacedMeanwhileIsNotDeleted)
+// Another program acts at the shredder's first write, once the name has gone: what it saves
+// under the name, or appends to the file it holds open, is its own and is kept.
+TEST_F(ShredFileTest, FileSavedUnderTheNameMeanwhileIsKept)
 {
     const std::string path = folder / "victim";
     test::WriteBytes(path, test::PatternBytes(10000));
+    bool acted = false;
+    ShredOutcome outcome;
+    {
+        test::ScopedWriteCall acting([&](int descriptor, const void* data, std::size_t count) {
+            if (!acted) {
+                acted = true;
+                test::WriteBytes(path, Bytes(50, 'N'));
+            }
+            return write(descriptor, data, count);
+        });
+        outcome = ShredFile(path);
+    }
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(outcome.Removed());
+    EXPECT_EQ(test::ReadBytes(path), Bytes(50, 'N'));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "victim" }));
+}
+
+TEST_F(ShredFileTest, BytesAppendedMeanwhileKeepTheFileUnderItsName)
+{
+    const std::string path = folder / "victim";
+    test::WriteBytes(path, test::PatternBytes(10000));
+    const int appending = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(appending, 0);
     bool acted = false;
     FileError error(FileErrorCause::Generic, 0, "");
     {
         test::ScopedWriteCall acting([&](int descriptor, const void* data, std::size_t count) {
             if (!acted) {
                 acted = true;
-                GetParam().second(path);
+                EXPECT_EQ(write(appending, "late line\n", 10), 10);
             }
             return write(descriptor, data, count);
         });
         error = ShredError(path);
     }
-    EXPECT_TRUE(acted);
+    close(appending);
     EXPECT_EQ(error.cause(), FileErrorCause::SharingViolation);
     EXPECT_EQ(error.path(), path);
     ASSERT_TRUE(test::Exists(path));
-    EXPECT_FALSE(AllFill(test::ReadBytes(path))) << "what the other program wrote is still there";
+    const Bytes left = test::ReadBytes(path);
+    EXPECT_EQ(std::string(left.end() - 10, left.end()), "late line\n") << "what the other program wrote is there";
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "victim" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Races, ShredRaceTest,
-    ::testing::Values(std::make_pair(
-                          "SavedOver",
-                          +[](const std::string& path) {
-                              test::WriteBytes(path + ".new", Bytes(50, 'N'));
-                              rename((path + ".new").c_str(), path.c_str());
-                          }),
-        std::make_pair(
-            "Appended",
-            +[](const std::string& path) {
-                const int appending = open(path.c_str(), O_WRONLY | O_APPEND);
-                EXPECT_EQ(write(appending, "late line\n", 10), 10);
-                close(appending);
-            })),
-    [](const auto& race) { return std::string(race.param.first); });
+// Shredding a file with other names would destroy their data too.
+TEST_F(ShredFileTest, FileWithOtherHardLinksIsLeftWhole)
+{
+    const std::string path = folder / "victim";
+    const Bytes content = test::PatternBytes(5000);
+    test::WriteBytes(path, content);
+    ASSERT_EQ(link(path.c_str(), (folder / "second").c_str()), 0);
+    ASSERT_EQ(link(path.c_str(), (folder / "third").c_str()), 0);
+    const ShredOutcome outcome = ShredFile(path);
+    EXPECT_FALSE(outcome.Removed());
+    EXPECT_EQ(outcome.otherLinks, 2u);
+    EXPECT_EQ(test::ReadBytes(path), content);
+    EXPECT_EQ(test::ReadBytes(folder / "second"), content);
+}
 
 } // namespace
 } // namespace vellora
