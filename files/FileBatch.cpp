@@ -4,6 +4,7 @@
 #include "files/FileGroup.h"
 #include "texts/UserTexts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <sys/stat.h>
@@ -136,7 +137,10 @@ FileBatch::Result FileBatch::Run(
     };
     try {
         const std::vector<bool> waits = WaitsForEarlier(paths);
-        PreparationPool pool(paths, work, jobs, held - held / 2, waits);
+        // Each thread holds a file's descriptors while it works: no more threads than the files
+        // that may be held ahead, whatever was asked for.
+        const std::size_t ahead = held - held / 2;
+        PreparationPool pool(paths, work, std::min(jobs, ahead), ahead, waits);
         try {
             for (std::size_t i = 0; i < paths.size(); ++i) {
                 view.FileStarting(i + 1, paths.size());

@@ -35,8 +35,8 @@ std::optional<unsigned long long> StartOf(const std::string& pid)
         return std::nullopt;
     }
     std::string_view rest = std::string_view(line).substr(afterName + 1);
-    // The start time is the 22nd field; the name was the 2nd.
-    for (int field = 2; field < 22; ++field) {
+    // The start time is the 22nd field; the state after the name is the 3rd.
+    for (int field = 3; field < 22; ++field) {
         const std::size_t space = rest.find(' ', 1);
         if (space == std::string_view::npos) {
             return std::nullopt;
@@ -60,13 +60,19 @@ std::string HostName()
     return name;
 }
 
-// "<host>-<pid>-<start>-", naming this process wherever the folder is shared with other machines.
-const std::string& ProcessTag()
+// "<host>-<pid>-<start>-", naming this process wherever the folder is shared with other machines;
+// made again in a child that fork made, which is a process of its own.
+std::string ProcessTag()
 {
-    static const std::string tag = [] {
-        const std::string pid = std::to_string(getpid());
-        return HostName() + "-" + pid + "-" + std::to_string(StartOf(pid).value_or(0)) + "-";
-    }();
+    static std::mutex mutex;
+    static pid_t taggedProcess = 0;
+    static std::string tag;
+    const std::scoped_lock lock(mutex);
+    if (taggedProcess != getpid()) {
+        taggedProcess = getpid();
+        const std::string pid = std::to_string(taggedProcess);
+        tag = HostName() + "-" + pid + "-" + std::to_string(StartOf(pid).value_or(0)) + "-";
+    }
     return tag;
 }
 
@@ -76,7 +82,7 @@ struct Owner {
     std::string start;
 };
 
-// Reads "<host>-<pid>-<start>-<attempt>" from the right, as the host's name may hold '-'.
+// Reads "<host>-<pid>-<start>-<count>" from the right, as the host's name may hold '-'.
 std::optional<Owner> OwnerOf(std::string_view tagged)
 {
     std::string_view parts[3];
@@ -88,7 +94,7 @@ std::optional<Owner> OwnerOf(std::string_view tagged)
         part = tagged.substr(dash + 1);
         tagged = tagged.substr(0, dash);
     }
-    return Owner { std::string(tagged), std::string(parts[1]), std::string(parts[0]) };
+    return Owner { std::string(tagged), std::string(parts[2]), std::string(parts[1]) };
 }
 
 bool Abandoned(const Owner& owner)

@@ -210,7 +210,8 @@ TEST_F(CliFiles, KilledAtAnyMomentLeavesEveryFileWholeOrGoneAndARunAgainEndsTheW
     test::TemporaryFolder passwords;
     std::ofstream(passwords / "pw") << "pw\n";
     for (std::size_t i = 0; i < names.size(); ++i) {
-        plain[names[i]] = PatternBytes(names[i] == "big" ? std::size_t { 9 } << 17 : 5000 + i, 7 + i);
+        plain[names[i]]
+            = PatternBytes(names[i] == "big" ? std::size_t { 9 } << 17 : 5000 + i, static_cast<std::uint32_t>(7 + i));
         WriteBytes(Path(names[i]), plain[names[i]]);
         ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", names[i] }).exitStatus, 0);
         encrypted[names[i]] = ReadBytes(Path(names[i] + ".VLX"));
@@ -569,6 +570,63 @@ TEST_F(CliFiles, EmptyFolderSelectsNothing)
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err, std::string(UserTexts::NothingSelected) + "\n");
 }
+
+// A folder the user may not read is named, given alone as well as among other paths.
+TEST_F(CliFiles, FolderThatCannotBeReadIsNamedEvenAlone)
+{
+    std::filesystem::create_directories(Path("closed"));
+    Write("closed/inside", 10);
+    Write("open", 10);
+    chmod(Path("closed").c_str(), 0);
+    chmod(Path("open").c_str(), 0666);
+    chmod(folder.Path().c_str(), 0777);
+    for (const std::vector<std::string>& items :
+        { std::vector<std::string> { "closed" }, std::vector<std::string> { "closed", "open" } }) {
+        CliRun run;
+        run.arguments = { "shred", "--yes" };
+        run.arguments.insert(run.arguments.end(), items.begin(), items.end());
+        run.folder = folder.Path();
+        run.unprivileged = true;
+        const CliResult result = test::RunCli(run);
+        SCOPED_TRACE(result.err);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(Contains(result.err, std::string(UserTexts::FoldersNotRead) + "\n  closed\n"));
+        EXPECT_FALSE(Contains(result.err, UserTexts::NothingSelected));
+    }
+    chmod(Path("closed").c_str(), 0755);
+    EXPECT_TRUE(Exists(Path("closed/inside")));
+    EXPECT_FALSE(Exists(Path("open")));
+}
+
+// Destroying a file with other names would destroy their data too: each command that would
+// shred a source does its job, leaves such a source whole, names it as gzip does and ends with 1.
+class CliHardLinks : public CliFiles, public testing::WithParamInterface<const char*> { };
+
+TEST_P(CliHardLinks, SourceWithOtherLinksIsNamedAndLeftWhole)
+{
+    const std::string command = GetParam();
+    Write("plain", 5000);
+    if (command == "decrypt") {
+        ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", "plain" }).exitStatus, 0);
+        std::filesystem::remove(Path("plain"));
+    }
+    const std::string source = command == "decrypt" ? "plain.VLX" : "plain";
+    const std::vector<std::uint8_t> before = ReadBytes(Path(source));
+    ASSERT_EQ(link(Path(source).c_str(), Path("elsewhere").c_str()), 0);
+    const CliResult result = command == "shred" ? Run({ "shred", "--yes", source }, std::nullopt)
+                                                : Run({ command, "--password-fd", "3", "--delete-source", source });
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err,
+        std::string(UserTexts::SourcesWithOtherLinks) + "\n  " + FillText(UserTexts::OtherLinksCount, { source, "1" })))
+        << result.err;
+    EXPECT_EQ(ReadBytes(Path(source)), before);
+    EXPECT_EQ(ReadBytes(Path("elsewhere")), before);
+    if (command != "shred") {
+        EXPECT_TRUE(Exists(Path(command == "decrypt" ? "plain" : "plain.VLX"))) << "the job itself is done";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliHardLinks, testing::Values("encrypt", "decrypt", "shred"));
 
 // On a terminal: the password is asked without echo, the progress bar is drawn, shred asks first.
 class CliOnTerminal : public CliFiles {

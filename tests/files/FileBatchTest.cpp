@@ -16,10 +16,12 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fs.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
@@ -55,6 +57,15 @@ public:
             throw std::runtime_error("stopped");
         }
         log.push_back("file " + std::to_string(number) + "/" + std::to_string(count));
+        if (onFileStarting) {
+            onFileStarting(number);
+        }
+    }
+    void Checkpoint() override
+    {
+        if (++checkpoints == stopAtCheckpoint) {
+            throw std::runtime_error("stopped");
+        }
     }
     void RunWork(const std::function<void()>& work) override
     {
@@ -77,6 +88,10 @@ public:
     }
 
     std::size_t stopBefore = 0;
+    // Another program's doings while the batch runs, before the file of this number.
+    std::function<void(std::size_t)> onFileStarting;
+    int checkpoints = 0;
+    int stopAtCheckpoint = 0;
     int worksRun = 0;
     test::RecordingSink sink;
 
@@ -281,6 +296,16 @@ TEST_P(FileBatchTest, FrontEndThatStopsTheBatchHearsOfTheFilesNotRemovedFirst)
     EXPECT_EQ(log, (Events { "file 1/3", "not removed: B" }));
     EXPECT_EQ(Paths(selection), (std::vector<std::string> { "B", "C", "A" }));
     EXPECT_EQ(test::ReadBytes(frozen + "/A"), (test::Bytes { 2 })) << "a file after the stop is not overwritten";
+}
+
+// A stop that comes while the last group is put in place is heard before the completion.
+TEST_P(FileBatchTest, StopAtTheLastCheckpointEndsTheBatchWithoutItsCompletion)
+{
+    SelectionList selection = Select({ { "B", Act::NotRemoved }, { "C", Act::Done } });
+    view.stopAtCheckpoint = 1;
+    EXPECT_THROW(StandIn().Run(selection, view, GetParam()), std::runtime_error);
+    EXPECT_EQ(log, (Events { "file 1/2", "file 2/2", "not removed: B" }));
+    EXPECT_EQ(Paths(selection), (std::vector<std::string> { "B", "C" })) << "the selection stays as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, FileBatchTest, testing::Values(1, 4),
@@ -509,27 +534,34 @@ TEST_P(ParallelBatch, FileThatAnEarlierFileMakesIsReadAsThatFileMadeIt)
 TEST_P(ParallelBatch, BatchHoldsNoMoreFilesOpenThanTheProcessMay)
 {
     constexpr std::size_t Count = 300;
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < Count; ++i) {
-        paths.push_back(folder / ("s" + std::to_string(i)));
-        test::WriteBytes(paths.back(), test::PatternBytes(10));
-    }
-    const test::ChildResult child = test::RunInChild([&] {
-        const rlimit few { 256, 256 };
-        if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
-            return std::string("setrlimit failed");
+    // Asking for many more jobs than that allows files does not take the batch past it either.
+    for (const std::size_t jobs : { GetParam(), std::size_t { 256 } }) {
+        SCOPED_TRACE(jobs);
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < Count; ++i) {
+            paths.push_back(folder / ("s" + std::to_string(i)));
+            test::WriteBytes(paths.back(), test::PatternBytes(10));
         }
-        Events childLog;
-        RecordingView childView(childLog);
-        SelectionList selection = Select(paths);
-        const bool completed = FileBatch::Encryption({ test::Password, true }, test::SecondZero)
-                                   .Run(selection, childView, GetParam())
-                                   .completed;
-        return completed ? std::string("completed") : childLog.back();
-    });
-    EXPECT_EQ(child.output, "completed");
-    EXPECT_EQ(folder.Names().size(), Count);
-    EXPECT_FALSE(test::Exists(paths.front()));
+        const test::ChildResult child = test::RunInChild([&] {
+            const rlimit few { 256, 256 };
+            if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
+                return std::string("setrlimit failed");
+            }
+            Events childLog;
+            RecordingView childView(childLog);
+            SelectionList selection = Select(paths);
+            const bool completed = FileBatch::Encryption({ test::Password, true }, test::SecondZero)
+                                       .Run(selection, childView, jobs)
+                                       .completed;
+            return completed ? std::string("completed") : childLog.back();
+        });
+        EXPECT_EQ(child.output, "completed");
+        EXPECT_EQ(folder.Names().size(), Count);
+        EXPECT_FALSE(test::Exists(paths.front()));
+        for (const std::string& name : folder.Names()) {
+            unlink((folder / name).c_str());
+        }
+    }
 }
 
 // A batch killed at any moment leaves each file either done, its output whole, or untouched.
@@ -591,5 +623,191 @@ TEST_P(ParallelBatch, KilledBatchLeavesEachFileDoneOrUntouched)
 
 INSTANTIATE_TEST_SUITE_P(Threads, ParallelBatch, testing::Values(1, 4, 8),
     [](const testing::TestParamInfo<std::size_t>& named) { return std::to_string(named.param); });
+
+// Two sources that decrypt to one name: the first one's output is kept, the later file is named
+// with that output and left as it was, its source not shredded; a file already there is
+// replaced only as the user agreed to it, and only once.
+TEST_F(FileBatchJobs, SourcesThatMakeOneOutputLeaveTheLaterOneAsItWas)
+{
+    const JobSettings settings { test::Password, true };
+    const auto encryptedAs = [&](const std::string& name, std::size_t size) {
+        const std::string plain = Write(name + ".plain", size);
+        test::RecordingSink quiet;
+        EncryptFile(plain, { test::Password, false }, quiet, test::SecondZero);
+        const std::string encrypted = folder / name;
+        EXPECT_EQ(rename((plain + ".VLX").c_str(), encrypted.c_str()), 0);
+        unlink(plain.c_str());
+        return encrypted;
+    };
+    const std::string output = folder / "a";
+    for (const bool alreadyThere : { false, true }) {
+        SCOPED_TRACE(alreadyThere ? "with a file agreed to be replaced" : "with a free name");
+        const std::string first = encryptedAs("a.VLX", 5000);
+        const std::string second = encryptedAs("a.vlx", 300);
+        const test::Bytes secondBefore = test::ReadBytes(second);
+        ReplaceConsent consent;
+        if (alreadyThere) {
+            test::WriteBytes(output, test::Bytes(7, 'o'));
+            consent.Agree(output);
+        }
+        SelectionList selection = Select({ first, second });
+        log.clear();
+        const FileBatch::Result result = FileBatch::Decryption(settings).Run(selection, view, 4, consent);
+
+        EXPECT_TRUE(result.completed);
+        EXPECT_EQ(result.skipped, 1u);
+        EXPECT_EQ(test::ReadBytes(output), test::PatternBytes(5000)) << "the first file's output";
+        EXPECT_FALSE(test::Exists(first));
+        EXPECT_EQ(test::ReadBytes(second), secondBefore) << "left as it was, not shredded";
+        EXPECT_EQ(log,
+            (Events { "file 1/2", "file 2/2",
+                "skipped: " + FillText(UserTexts::OutputTakenMeanwhile, { output, second }),
+                "completed: " + std::string(UserTexts::DecryptionFinished) }));
+        unlink(output.c_str());
+        unlink(second.c_str());
+    }
+}
+
+// Another program saves under an output's name while the batch runs: its file is kept, even
+// where the user agreed to replace the file that was there before.
+TEST_F(FileBatchJobs, FileSavedUnderAnOutputNameWhileTheBatchRunsIsKept)
+{
+    const JobSettings settings { test::Password, true };
+    for (const bool agreedBefore : { false, true }) {
+        SCOPED_TRACE(agreedBefore ? "over a file agreed to be replaced" : "on a free name");
+        const std::string first = Write("first", 5000);
+        const std::string second = Write("second", 10);
+        ReplaceConsent consent;
+        if (agreedBefore) {
+            test::WriteBytes(first + ".VLX", test::Bytes(3, 'o'));
+            consent.Agree(first + ".VLX");
+        }
+        // A save is a new file renamed over the name, as editors do it.
+        view.onFileStarting = [&](std::size_t number) {
+            if (number == 2) {
+                test::WriteBytes(folder / "saved", test::Bytes(50, 'N'));
+                ASSERT_EQ(rename((folder / "saved").c_str(), (first + ".VLX").c_str()), 0);
+            }
+        };
+        SelectionList selection = Select({ first, second });
+        log.clear();
+        const FileBatch::Result result
+            = FileBatch::Encryption(settings, test::SecondZero).Run(selection, view, 1, consent);
+
+        EXPECT_EQ(result.skipped, 1u);
+        EXPECT_EQ(test::ReadBytes(first + ".VLX"), test::Bytes(50, 'N'));
+        EXPECT_EQ(test::ReadBytes(first), test::PatternBytes(5000)) << "left as it was, not shredded";
+        EXPECT_FALSE(test::Exists(second)) << "the batch went on";
+        EXPECT_TRUE(test::Exists(second + ".VLX"));
+        EXPECT_EQ(log[2], "skipped: " + FillText(UserTexts::OutputTakenMeanwhile, { first + ".VLX", first }));
+        for (const std::string& name : folder.Names()) {
+            unlink((folder / name).c_str());
+        }
+    }
+}
+
+// Shredding a file with other names would destroy their data: each command does its job but
+// leaves such a source whole, and names it with how many other names it has.
+TEST_F(FileBatchJobs, SourceWithOtherHardLinksIsNamedAndLeftWhole)
+{
+    const JobSettings settings { test::Password, true };
+    struct Command {
+        const char* name;
+        FileBatch batch;
+        std::string source;
+        std::optional<std::string> output;
+    };
+    const std::string plain = folder / "linked";
+    const std::string encrypted = plain + ".VLX";
+    const std::vector<Command> commands {
+        { "encrypt", FileBatch::Encryption(settings, test::SecondZero), plain, encrypted },
+        { "decrypt", FileBatch::Decryption(settings), encrypted, plain },
+        { "shred", FileBatch::Shredding(), plain, std::nullopt },
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        if (command.source == plain) {
+            Write("linked", 6000);
+        } else {
+            test::RecordingSink quiet;
+            EncryptFile(Write("linked", 6000), { test::Password, false }, quiet, test::SecondZero);
+            unlink(plain.c_str());
+        }
+        const test::Bytes before = test::ReadBytes(command.source);
+        ASSERT_EQ(link(command.source.c_str(), (folder / "other name").c_str()), 0);
+        SelectionList selection = Select({ command.source });
+        log.clear();
+        const FileBatch::Result result = command.batch.Run(selection, view);
+
+        EXPECT_TRUE(result.completed);
+        ASSERT_EQ(result.kept.size(), 1u);
+        EXPECT_EQ(result.kept[0].why.otherLinks, 1u);
+        EXPECT_FALSE(result.AllDone());
+        EXPECT_EQ(log.back(), "not removed: " + command.source);
+        EXPECT_EQ(test::ReadBytes(command.source), before);
+        EXPECT_EQ(test::ReadBytes(folder / "other name"), before);
+        if (command.output) {
+            EXPECT_TRUE(test::Exists(*command.output)) << "the job itself is done";
+        }
+        for (const std::string& name : folder.Names()) {
+            unlink((folder / name).c_str());
+        }
+    }
+}
+
+// Where files cannot be made without a name, a killed job leaves its partial output under a
+// hidden name that says whose it is; the next job in the folder removes it, once that process
+// no longer runs, and leaves a running process's own.
+TEST_F(FileBatchJobs, PartialOutputOfAKilledProcessIsRemovedByTheNextJobInItsFolder)
+{
+    const auto withoutAnonymousFiles = [] {
+        PosixFile::SetAnonymousCall([](const char*, int, mode_t) {
+            errno = EOPNOTSUPP;
+            return -1;
+        });
+    };
+    const std::string big = Write("big", 1 << 20);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        withoutAnonymousFiles();
+        std::size_t written = 0;
+        PosixFile::SetWriteCall([&](int descriptor, const void* data, std::size_t count) -> ssize_t {
+            if ((written += count) > 100000) {
+                raise(SIGKILL);
+            }
+            return write(descriptor, data, count);
+        });
+        test::RecordingSink quiet;
+        EncryptFile(big, { test::Password, false }, quiet, test::SecondZero);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left;
+    for (const std::string& name : folder.Names()) {
+        if (name != "big") {
+            left.push_back(name);
+        }
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(".vellora-unfinished-")) << left[0];
+    EXPECT_NE(left[0].find("-" + std::to_string(child) + "-"), std::string::npos) << "it names its process";
+
+    // This process runs on: its own hidden file is no leftover.
+    const std::string running = LeftoverFiles::NextName(LeftoverFiles::Kind::Output, folder.Path());
+    test::WriteBytes(running, { 1 });
+    const test::ChildResult next = test::RunInChild([&] {
+        withoutAnonymousFiles();
+        test::RecordingSink quiet;
+        EncryptFile(Write("later", 10), { test::Password, false }, quiet, test::SecondZero);
+        return std::string("done");
+    });
+    EXPECT_EQ(next.output, "done");
+    EXPECT_FALSE(test::Exists(folder / left[0]));
+    EXPECT_TRUE(test::Exists(running));
+    EXPECT_TRUE(test::Exists(folder / "later.VLX"));
+}
 
 } // namespace vellora

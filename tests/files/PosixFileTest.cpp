@@ -4,7 +4,9 @@
 
 #include "tests/support/FileTestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellora {
@@ -43,6 +45,27 @@ TEST(PosixFileTest, WriteThatPlacesNothingIsDiskFull)
         EXPECT_EQ(error.cause(), FileErrorCause::DiskFull);
         EXPECT_EQ(error.path(), path);
     }
+}
+
+// Files read ahead of their turn, or read before a failure ends the batch, look untouched.
+TEST(PosixFileTest, ReadingLeavesTheLastAccessTimeAsItWas)
+{
+    test::TemporaryFolder folder;
+    const std::string path = folder / "read";
+    test::WriteBytes(path, test::PatternBytes(5000));
+    // Two days back: a file system that updates access times at all updates one that old.
+    struct stat before { };
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const timespec times[2] = { { before.st_mtim.tv_sec - 2 * 86400, 0 }, before.st_mtim };
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+    PosixFile file = PosixFile::OpenExisting(path, PosixFile::Access::Read, PosixFile::Links::Follow);
+    Bytes buffer(8000);
+    EXPECT_EQ(file.Read(buffer), 5000u);
+    file.Close();
+    struct stat after { };
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_atim.tv_sec, times[0].tv_sec);
 }
 
 } // namespace
