@@ -150,6 +150,11 @@ bool FileCommands::EnsureSelection()
     if (selection.IsEmpty()) {
         ChooseFiles();
     }
+    if (selection.IsEmpty() && !selection.UnreadFolders().empty()) {
+        // They are why nothing is selected, so they are named instead.
+        MessageBoxes::Show(&window, NotRemovedMessage(UserTexts::FoldersNotRead, selection.UnreadFolders()));
+        return false;
+    }
     if (selection.IsEmpty()) {
         MessageBoxes::Show(&window, UiText(UserTexts::NothingSelected));
         return false;

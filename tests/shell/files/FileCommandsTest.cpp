@@ -30,6 +30,8 @@
 #include <cerrno>
 #include <new>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vellora;
 
@@ -149,6 +151,7 @@ private slots:
     void dropsRouteByTheirPoint_data();
     void dropsRouteByTheirPoint();
     void emptyFolderDroppedOnTheEncryptZoneOpensTheFileDialog();
+    void unreadFolderDroppedAloneIsNamed();
     void droppedFolderIsWalkedAndOnlyLocalFilesCount();
     void startupRequestActsAsADropOnItsButton_data();
     void startupRequestActsAsADropOnItsButton();
@@ -787,6 +790,21 @@ void FileCommandsTest::emptyFolderDroppedOnTheEncryptZoneOpensTheFileDialog()
     QCOMPARE(fileDialogs, 2);
     QCOMPARE(messages->Texts(), QStringList { NothingSelected });
     QVERIFY(window->Selection().IsEmpty());
+}
+
+void FileCommandsTest::unreadFolderDroppedAloneIsNamed()
+{
+    if (geteuid() == 0) {
+        QSKIP("root reads every folder");
+    }
+    const std::string closed = folder->MakeFolder("closed");
+    folder->Write("closed/inside", "1");
+    chmod(closed.c_str(), 0);
+    Drop({ QUrl::fromLocalFile(Text(closed)) }, QPoint(90, 10));
+    chmod(closed.c_str(), 0755);
+    QCOMPARE(messages->Texts().size(), 1);
+    QVERIFY(messages->Texts().front().startsWith(UiText(UserTexts::FoldersNotRead)));
+    QVERIFY(messages->Texts().front().contains(Text(closed)));
 }
 
 void FileCommandsTest::droppedFolderIsWalkedAndOnlyLocalFilesCount()
