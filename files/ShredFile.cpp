@@ -78,21 +78,21 @@ SourceShred::SourceShred(PosixFile&& openFile, std::string filePath, const struc
     , currentName(path)
     , status(file.Status())
 {
-    RequireUnchanged(expected);
+    RequireSameContent(expected, status);
+    RequireNameLeadsTo(status, currentName, path);
 }
 
-void SourceShred::RequireUnchanged(const struct stat& expected) const
+void SourceShred::RequireSameContent(const struct stat& expected, const struct stat& now) const
 {
     // Another program wrote to it since it was read: what it holds now was never protected.
-    if (!SameSizeAndTime(expected, file.Status())) {
+    if (!SameSizeAndTime(expected, now)) {
         throw FileError(FileErrorCause::SharingViolation, 0, path);
     }
-    RequireNameLeadsTo(status, currentName, path);
 }
 
 void SourceShred::Hide()
 {
-    RequireUnchanged(status);
+    RequireSameContent(status, file.Status());
     LeftoverFiles::TidyFolder(folder);
     // The hidden name is this process's own and new, so a plain rename replaces nothing.
     const std::string hidden = LeftoverFiles::NextName(LeftoverFiles::Kind::Shredding, folder);
@@ -103,8 +103,8 @@ void SourceShred::Hide()
         throw FileError::FromErrno(errno, path);
     }
     currentName = hidden;
-    // Another program may have saved under the name between the look and the rename: then that
-    // file is what moved, and it goes back.
+    // Another program may have saved under the name since it was opened: then that file is what
+    // moved, and it goes back.
     try {
         RequireNameLeadsTo(status, currentName, path);
     } catch (const FileError&) {
@@ -131,7 +131,11 @@ void SourceShred::Unhide()
 
 void SourceShred::Overwrite()
 {
-    RequireUnchanged(status);
+    RequireSameContent(status, file.Status());
+    // The hidden name is this process's own; only a name the file kept can have changed.
+    if (!Hidden()) {
+        RequireNameLeadsTo(status, currentName, path);
+    }
     touched = true;
     constexpr std::size_t ChunkSize = 4096;
     constexpr std::uint8_t FillByte = 0xFE;

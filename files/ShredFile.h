@@ -65,7 +65,7 @@ public:
 
 private:
     SourceShred(PosixFile&& openFile, std::string path, const struct stat& expected);
-    void RequireUnchanged(const struct stat& expected) const;
+    void RequireSameContent(const struct stat& expected, const struct stat& now) const;
 
     PosixFile file;
     std::string path;

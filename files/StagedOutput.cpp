@@ -16,10 +16,6 @@ constexpr off_t WritebackStride = off_t { 4 } << 20;
 // Holds an existing file under the final name, as a job that emptied it in place would have.
 std::optional<PosixFile> HoldReplaced(const std::string& finalPath, const struct stat& source)
 {
-    struct stat target { };
-    if (stat(finalPath.c_str(), &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
-        throw FileError(FileErrorCause::SharingViolation, 0, finalPath);
-    }
     struct stat entry { };
     if (lstat(finalPath.c_str(), &entry) != 0) {
         if (errno == ENOENT) {
@@ -27,9 +23,17 @@ std::optional<PosixFile> HoldReplaced(const std::string& finalPath, const struct
         }
         throw FileError::FromErrno(errno, finalPath);
     }
-    // A link is replaced by the rename; what it points to is never written.
+    // A link is replaced by the rename; what it points to is never written, unless it is the
+    // source itself.
     if (S_ISLNK(entry.st_mode)) {
+        struct stat target { };
+        if (stat(finalPath.c_str(), &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+            throw FileError(FileErrorCause::SharingViolation, 0, finalPath);
+        }
         return std::nullopt;
+    }
+    if (entry.st_dev == source.st_dev && entry.st_ino == source.st_ino) {
+        throw FileError(FileErrorCause::SharingViolation, 0, finalPath);
     }
     // A file that its owner made read-only is kept from being written, whoever runs the job.
     if (S_ISREG(entry.st_mode) && (entry.st_mode & S_IWUSR) == 0) {
