@@ -14,6 +14,7 @@ packages=(
     xvfb xauth xdotool xclip x11-utils imagemagick qt6-translations-l10n
     qt6-wayland weston wl-clipboard
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev file groff-base
+    lintian python3-gi
 )
 
 missing=()

@@ -31,3 +31,12 @@ check_file_list() { # root, what is checked
         diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' >&2 || true
     fi
 }
+
+# Builds the Debian package of a build folder into the scratch folder and sets $package to it;
+# the package's version carries the Debian revision.
+build_package() { # build folder, version
+    cpack -G DEB --config "$1/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+        { cat "$scratch/cpack.log" >&2; fail "cpack failed"; finish; }
+    package=$scratch/out/vellora_$2-1_amd64.deb
+    [[ -f $package ]] || { fail "cpack made no $(basename "$package")"; finish; }
+}
