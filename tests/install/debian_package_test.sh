@@ -52,10 +52,12 @@ done
 changelog=$scratch/contents/usr/share/doc/vellora/changelog.Debian.gz
 [[ $(zcat "$changelog" | dpkg-parsechangelog -l - -S Version) == "$version-1" ]] ||
     fail "the changelog's last entry is not $version-1"
-released=$(sed -n 's/.*<release version="[^"]*" date="\([^"]*\)".*/\1/p' \
-    "$scratch/contents/usr/share/metainfo/io.github.vellora.Vellora.metainfo.xml")
+metainfo=$scratch/contents/usr/share/metainfo/io.github.vellora.Vellora.metainfo.xml
+released=$(sed -n 's/.*<release version="[^"]*" date="\([^"]*\)".*/\1/p' "$metainfo")
 [[ $(date -u -d "$(zcat "$changelog" | dpkg-parsechangelog -l - -S Date)" +%F) == "$released" ]] ||
     fail "the changelog's last entry is not dated $released, the metainfo's release"
+homepage=$(sed -n 's|.*<url type="homepage">\(.*\)</url>.*|\1|p' "$metainfo")
+[[ $(field Homepage) == "$homepage" ]] || fail "Homepage is '$(field Homepage)', the metainfo's '$homepage'"
 
 # Into an empty dpkg root: what dpkg itself does with the package, without its dependencies
 # (nothing there provides them) and so without the desktop's triggers.

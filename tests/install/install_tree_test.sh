@@ -26,6 +26,16 @@ metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
     fail "appstreamcli refused the metainfo: $(cat "$scratch/appstream.log")"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo does not name the MIT licence"
+# The screenshots lie under the homepage as the README's pictures lie in the repository.
+homepage=$(sed -n 's|.*<url type="homepage">\(.*\)</url>.*|\1|p' "$metainfo")
+[[ $homepage == https://*/ ]] || fail "the metainfo's homepage is '$homepage'"
+screenshots=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
+[[ -n $screenshots ]] || fail "the metainfo shows no screenshot"
+for image in $screenshots; do
+    [[ $image == "$homepage"* && -f $(dirname "$0")/../../${image#"$homepage"} ]] ||
+        fail "the screenshot $image is not a file of the repository under the homepage"
+done
 
 # Each PNG has the size of its folder; each theme folder holds both icons.
 while read -r icon; do
