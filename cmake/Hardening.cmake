@@ -19,3 +19,5 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
 endforeach()
 add_compile_options(${hardening_CPPFLAGS} ${hardening_CXXFLAGS})
 add_link_options(${hardening_LDFLAGS})
+# The package tests check the programs' hardening in such a build only.
+set(VELLORA_HARDENED ON)

@@ -2,9 +2,10 @@
 # Builds the Debian package from the build folder and checks its name, its fields, its files, its
 # changelog and the hardening of its programs; as root, also installs it into an empty dpkg root
 # and removes it again.
-# Usage: debian_package_test.sh <build folder> <version>
+# Usage: debian_package_test.sh <build folder> <version> hardened|plain
 build=$1
 version=$2
+programs=$3
 source "$(dirname "$0")/install_support.sh"
 
 build_package "$build" "$version"
@@ -34,11 +35,13 @@ while read -r mode owner _ _ _ path _; do
     [[ $mode == "$wanted" ]] || fail "$path has the mode $mode"
     [[ $owner == root/root ]] || fail "$path belongs to $owner"
 done < <(dpkg-deb --contents "$package")
-# Stripped, and built with the distribution's hardening: position-independent, relocations read-only
-# and bound at start (full RELRO), the stack protector and fortified functions called.
+# Stripped, and from an optimised build with the distribution's hardening: position-independent,
+# relocations read-only and bound at start (full RELRO), the stack protector and fortified
+# functions called.
 for program in vellora vellora-cli; do
     binary=$scratch/contents/usr/bin/$program
     [[ $(file -b "$binary") == *", stripped"* ]] || fail "$program is not stripped"
+    [[ $programs == hardened ]] || continue
     dynamic=$(readelf --dynamic "$binary")
     [[ $dynamic == *"Flags: NOW PIE"* ]] || fail "$program is not a PIE bound now: $(grep -i flags <<<"$dynamic")"
     readelf --program-headers "$binary" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
