@@ -107,8 +107,9 @@ for action in encrypt decrypt shred; do
     expect_run "Nemo's $action" "--$action" nemo "$file"
 done
 decrypt=$nemo_actions/vellora-decrypt.nemo_action
-# Nemo compares extensions without regard to case.
-[[ $(value "$decrypt" "Nemo Action" Extensions) == "vlx;age;" ]] || fail "Nemo's Decrypt is not for .VLX and .age files"
+# Nemo takes an extension for the end of the name, in any case: with its dot, so that "image" or
+# "message" is not taken for an age file.
+[[ $(value "$decrypt" "Nemo Action" Extensions) == ".vlx;.age;" ]] || fail "Nemo's Decrypt is not for .VLX and .age files"
 for type in application/x-vellora-encrypted application/x-age-encrypted; do
     [[ ";$(value "$decrypt" "Nemo Action" Mimetypes)" == *";$type;"* ]] || fail "Nemo's Decrypt is not offered on $type"
 done
