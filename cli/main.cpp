@@ -1,3 +1,4 @@
+#include "cipher/CoreDumps.h"
 #include "cli/CliApplication.h"
 #include "files/FileSizeLimit.h"
 
@@ -27,6 +28,7 @@ int TerminalColumns(int fd)
 
 int main(int argc, char** argv)
 {
+    vellora::TurnOffCoreDumps();
     vellora::FailWritesPastTheFileSizeLimit();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     vellora::CliApplication application(std::cin, std::cout, std::cerr, TerminalColumns(STDERR_FILENO));

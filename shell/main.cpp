@@ -1,4 +1,5 @@
 #include "Version.h"
+#include "cipher/CoreDumps.h"
 #include "files/FileSizeLimit.h"
 #include "shell/ShellApp.h"
 #include "shell/StartupArguments.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    vellora::TurnOffCoreDumps();
     vellora::FailWritesPastTheFileSizeLimit();
     using vellora::StartupRequest;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
