@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         }
     }
     JobSettings settings;
-    settings.password = "password";
+    settings.password = Secret("password");
     ProgressRelay progress;
     Probe probe;
     probe.show();

@@ -2,12 +2,12 @@
 
 #include "Version.h"
 #include "cipher/EngineSetting.h"
+#include "cipher/Secret.h"
 #include "cli/ArgumentParser.h"
 #include "cli/BatchRunner.h"
 #include "cli/CliFailure.h"
 #include "cli/ClipTextFilter.h"
 #include "cli/InterruptFlag.h"
-#include "cli/Password.h"
 #include "cli/PasswordSource.h"
 #include "cli/TerminalProgressBar.h"
 #include "cli/TerminalPrompt.h"
@@ -34,21 +34,6 @@ std::size_t JobCount(const CliOptions& options)
 {
     return options.jobs.value_or(AvailableCores());
 }
-
-// The job settings of one batch; the password is wiped however the batch ends.
-struct BatchSettings {
-    BatchSettings(const Password& password, bool deleteSource)
-    {
-        settings.password.reserve(password.View().size());
-        settings.password.assign(password.View());
-        settings.deleteSource = deleteSource;
-    }
-    BatchSettings(const BatchSettings&) = delete;
-    BatchSettings& operator=(const BatchSettings&) = delete;
-    ~BatchSettings() { settings.WipePassword(); }
-
-    JobSettings settings;
-};
 
 } // namespace
 
@@ -126,18 +111,16 @@ SelectionList CliApplication::SelectionOf(const CliOptions& options)
 int CliApplication::RunFileJobs(const CliOptions& options)
 {
     SelectionList selection = SelectionOf(options);
-    Password password;
-    PasswordSource(options).Read(password, AsksConfirmation(options.command));
-    const BatchSettings batch(password, options.deleteSource);
-    password.Wipe();
+    const JobSettings settings { PasswordSource(options).Read(AsksConfirmation(options.command)),
+        options.deleteSource };
 
     const InterruptFlag interrupts;
     TerminalProgressBar progress(err, progressColumns > 0, progressColumns);
     BatchRunner runner(out, err, progress, progressColumns > 0, JobCount(options));
     if (options.command == CliCommand::Encrypt) {
-        return runner.Encrypt(selection, batch.settings, options.force);
+        return runner.Encrypt(selection, settings, options.force);
     }
-    return runner.Decrypt(selection, batch.settings, options.force);
+    return runner.Decrypt(selection, settings, options.force);
 }
 
 int CliApplication::RunShred(const CliOptions& options)
@@ -159,8 +142,7 @@ int CliApplication::RunShred(const CliOptions& options)
 
 int CliApplication::RunClipText(const CliOptions& options)
 {
-    Password password;
-    PasswordSource(options).Read(password, AsksConfirmation(options.command));
+    const Secret password = PasswordSource(options).Read(AsksConfirmation(options.command));
     // Read after the password, which --password-fd 0 takes from the first line of this input.
     const std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     const std::uint32_t seed = LoadClipboardSeed();

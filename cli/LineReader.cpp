@@ -9,9 +9,9 @@ namespace vellora {
 namespace {
 
 // Passes the result on for a line within the bound.
-bool Within(const Password& line, bool result)
+bool Within(const Secret& line, bool result)
 {
-    if (line.View().size() > MaxLineLength) {
+    if (line.Size() > MaxLineLength) {
         throw LineTooLong();
     }
     return result;
@@ -24,7 +24,7 @@ LineTooLong::LineTooLong()
 {
 }
 
-bool ReadFirstLine(int fd, Password& line)
+bool ReadFirstLine(int fd, Secret& line)
 {
     bool readAny = false;
     for (;;) {

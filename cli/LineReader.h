@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Password.h"
+#include "cipher/Secret.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -21,6 +21,6 @@ public:
 // that nothing after the line is taken from a shared input. The line ending ("\n" or "\r\n") is
 // not kept. Returns false when the input ended before its first byte. Raises std::system_error
 // when reading fails, and LineTooLong for a line longer than MaxLineLength.
-bool ReadFirstLine(int fd, Password& line);
+bool ReadFirstLine(int fd, Secret& line);
 
 } // namespace vellora

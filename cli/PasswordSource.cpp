@@ -1,7 +1,6 @@
 #include "cli/PasswordSource.h"
 
 #include "cipher/CodePage932.h"
-#include "cipher/WipeSecret.h"
 #include "cli/CliFailure.h"
 #include "cli/LineReader.h"
 #include "cli/TerminalPrompt.h"
@@ -43,7 +42,7 @@ private:
 };
 
 // Asks on the terminal without echo, twice when confirm is set and again while the two differ.
-void ReadFromTerminal(TerminalPrompt& terminal, Password& text, bool confirm)
+void ReadFromTerminal(TerminalPrompt& terminal, Secret& text, bool confirm)
 {
     const CliFailure cancelled(UserTexts::PasswordEntryCancelled, ExitFailure);
     for (int attempt = 0; attempt < PasswordSource::ConfirmationAttempts; ++attempt) {
@@ -54,11 +53,11 @@ void ReadFromTerminal(TerminalPrompt& terminal, Password& text, bool confirm)
         if (!confirm) {
             return;
         }
-        Password confirmation;
+        Secret confirmation;
         if (!terminal.ReadHidden(UserTexts::ConfirmationLabel, confirmation)) {
             throw cancelled;
         }
-        if (confirmation.View() == text.View()) {
+        if (confirmation == text) {
             return;
         }
         terminal.Write(std::string(UserTexts::ConfirmationMismatch) + "\n");
@@ -68,7 +67,7 @@ void ReadFromTerminal(TerminalPrompt& terminal, Password& text, bool confirm)
 
 // The first line of a file or descriptor; one that is a terminal is asked like the terminal itself,
 // so that what is typed there never shows.
-void ReadLineOf(int fd, const std::string& source, Password& text, bool confirm)
+void ReadLineOf(int fd, const std::string& source, Secret& text, bool confirm)
 {
     if (isatty(fd)) {
         const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -98,9 +97,9 @@ PasswordSource::PasswordSource(const CliOptions& cliOptions)
 {
 }
 
-void PasswordSource::Read(Password& password, bool confirm) const
+Secret PasswordSource::Read(bool confirm) const
 {
-    Password text;
+    Secret text;
     try {
         ReadText(text, confirm);
     } catch (const LineTooLong&) {
@@ -111,14 +110,11 @@ void PasswordSource::Read(Password& password, bool confirm) const
     if (text.View().find('\0') != std::string_view::npos) {
         throw CliFailure(FillText(UserTexts::PasswordHasNul, { SourceName() }), ExitUsage);
     }
-    std::string bytes;
     try {
-        bytes = ToCodePage932(text.View());
+        return ToCodePage932(text);
     } catch (const CodePage932Error&) {
         throw CliFailure(UserTexts::PasswordCodePage932Refusal, ExitUsage);
     }
-    password.Assign(bytes);
-    WipeSecret(bytes);
 }
 
 std::string PasswordSource::SourceName() const
@@ -132,7 +128,7 @@ std::string PasswordSource::SourceName() const
     return "/dev/tty";
 }
 
-void PasswordSource::ReadText(Password& text, bool confirm) const
+void PasswordSource::ReadText(Secret& text, bool confirm) const
 {
     if (options.passwordFile) {
         const int fd = open(options.passwordFile->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cipher/Secret.h"
 #include "cli/CliOptions.h"
-#include "cli/Password.h"
 
 #include <string>
 
@@ -14,14 +14,14 @@ class PasswordSource {
 public:
     explicit PasswordSource(const CliOptions& cliOptions);
 
-    // Fills the password; on the terminal it is asked twice when confirm is set, and again
-    // while the two differ. Raises CliFailure when no password can be had.
-    void Read(Password& password, bool confirm) const;
+    // The password; on the terminal it is asked twice when confirm is set, and again while the
+    // two differ. Raises CliFailure when no password can be had.
+    Secret Read(bool confirm) const;
 
     static constexpr int ConfirmationAttempts = 3;
 
 private:
-    void ReadText(Password& text, bool confirm) const;
+    void ReadText(Secret& text, bool confirm) const;
     // The file, descriptor or terminal named in messages.
     std::string SourceName() const;
 

@@ -107,7 +107,7 @@ TerminalPrompt::~TerminalPrompt()
     close(fd);
 }
 
-bool TerminalPrompt::ReadHidden(std::string_view prompt, Password& line)
+bool TerminalPrompt::ReadHidden(std::string_view prompt, Secret& line)
 {
     bool typed = false;
     {
@@ -123,7 +123,7 @@ bool TerminalPrompt::ReadHidden(std::string_view prompt, Password& line)
 bool TerminalPrompt::AskYesNo(std::string_view question)
 {
     Write(std::string(question).append(UserTexts::YesNoHint));
-    Password answer;
+    Secret answer;
     try {
         return ReadFirstLine(fd, answer) && IsYes(answer.View());
     } catch (const LineTooLong&) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Password.h"
+#include "cipher/Secret.h"
 
 #include <memory>
 #include <string_view>
@@ -21,7 +21,7 @@ public:
 
     // Shows the prompt and reads one line with echo turned off. Returns false when the input
     // ended before anything was typed (Ctrl-D).
-    bool ReadHidden(std::string_view prompt, Password& line);
+    bool ReadHidden(std::string_view prompt, Secret& line);
 
     // Shows the question; true only for an answer of y, yes or the catalogue's yes.
     bool AskYesNo(std::string_view question);

@@ -164,7 +164,7 @@ PreparedFile PrepareEncryption(const std::string& sourcePath, const JobSettings&
     FileJob job(sourcePath, settings, progress);
     auto output = std::make_unique<StagedOutput>(EncryptedName(sourcePath), job.SourceStatus());
     job.StartProgress();
-    output->Write(CipherFileHeader::Create(job.Stream(), settings.password, seconds).Serialize());
+    output->Write(CipherFileHeader::Create(job.Stream(), settings.password.View(), seconds).Serialize());
     return job.Prepare(std::move(output), ScrambleBlock);
 }
 
@@ -174,7 +174,7 @@ PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings&
     std::array<std::uint8_t, CipherFileHeader::Size> head {};
     const std::size_t headLength = job.Source().Read(head);
     job.StartProgress();
-    if (headLength < head.size() || !CipherFileHeader::Parse(head).Check(job.Stream(), settings.password)) {
+    if (headLength < head.size() || !CipherFileHeader::Parse(head).Check(job.Stream(), settings.password.View())) {
         return { sourcePath, WrongPasswordMessage(sourcePath), nullptr, std::nullopt, {}, std::nullopt };
     }
     const std::optional<std::string> outputPath = DecryptedName(sourcePath);

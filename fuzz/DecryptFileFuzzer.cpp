@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder.Write("sample.VLX", file);
     const auto before = folder.Contents();
     JobSettings settings;
-    settings.password = std::string(password);
+    settings.password = Secret(password);
     fuzz::DiscardedProgress progress;
     bool failed = false;
     try {

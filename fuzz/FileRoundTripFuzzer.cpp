@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder.Empty();
     folder.Write("plain", plain);
     JobSettings settings;
-    settings.password = std::string(password);
+    settings.password = Secret(password);
     fuzz::DiscardedProgress progress;
     const auto localSeconds = [seconds] { return seconds; };
 

@@ -20,9 +20,7 @@ namespace {
 std::optional<std::string> ReadPassword(const CliOptions& options)
 {
     try {
-        Password password;
-        PasswordSource(options).Read(password, false);
-        return std::string(password.View());
+        return std::string(PasswordSource(options).Read(false).View());
     } catch (const CliFailure& failure) {
         Require(failure.exitStatus() == ExitUsage, "a refused password source is a usage error");
         return std::nullopt;

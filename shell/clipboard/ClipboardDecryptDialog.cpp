@@ -2,10 +2,10 @@
 
 #include "shell/clipboard/ClipboardAccess.h"
 #include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace vellora {
@@ -26,10 +26,11 @@ ClipboardDecryptDialog::ClipboardDecryptDialog(QWidget* owner)
 void ClipboardDecryptDialog::accept()
 {
     Guard([this] {
-        if (!TakePassword(*passwordEdit, password)) {
+        const std::optional<Secret> password = TakePassword(*passwordEdit);
+        if (!password) {
             return;
         }
-        DecryptClipboard(password, this);
+        DecryptClipboard(password->View(), this);
         ClipboardDialog::accept();
     });
 }

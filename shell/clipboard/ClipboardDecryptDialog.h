@@ -2,8 +2,6 @@
 
 #include "shell/clipboard/ClipboardDialog.h"
 
-class QLineEdit;
-
 namespace vellora {
 
 // Asks once for the password, previews the clipboard and on OK decrypts the clipboard as it is
@@ -17,7 +15,7 @@ public:
     void accept() override;
 
 private:
-    QLineEdit* passwordEdit;
+    PasswordEdit* passwordEdit;
 };
 
 } // namespace vellora

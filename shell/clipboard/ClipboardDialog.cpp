@@ -1,15 +1,14 @@
 #include "shell/clipboard/ClipboardDialog.h"
 
 #include "cipher/CodePage932.h"
-#include "cipher/WipeSecret.h"
 #include "shell/clipboard/ClipboardAccess.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -22,7 +21,9 @@ ClipboardDialog::ClipboardDialog(QWidget* owner)
 
 void ClipboardDialog::done(int result)
 {
-    WipeSecret(password);
+    for (PasswordEdit* edit : findChildren<PasswordEdit*>()) {
+        edit->Wipe();
+    }
     QDialog::done(result);
 }
 
@@ -45,11 +46,9 @@ void ClipboardDialog::LoadClipboardPreview()
     }
 }
 
-QLineEdit* ClipboardDialog::AddPasswordEdit(DialogTemplate& layout, DialogItem itemId, int y)
+PasswordEdit* ClipboardDialog::AddPasswordEdit(DialogTemplate& layout, DialogItem itemId, int y)
 {
-    auto* edit = layout.Add(itemId, 85, y, 150, 15, new QLineEdit);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
+    return layout.Add(itemId, 85, y, 150, 15, new PasswordEdit);
 }
 
 QPushButton* ClipboardDialog::AddButtons(DialogTemplate& layout, int y)
@@ -81,16 +80,13 @@ void ClipboardDialog::AddLabel(DialogTemplate& layout, const QString& text, int 
     layout.AddLabel(5, y, 75, 10, text, field);
 }
 
-bool ClipboardDialog::TakePassword(const QLineEdit& edit, std::string& target)
+std::optional<Secret> ClipboardDialog::TakePassword(const PasswordEdit& edit)
 {
     try {
-        std::string bytes = ToCodePage932(edit.text().toStdString());
-        WipeSecret(target);
-        target = std::move(bytes);
-        return true;
+        return edit.CodePage932Password();
     } catch (const CodePage932Error&) {
         MessageBoxes::Show(this, UiText(UserTexts::PasswordCodePage932Refusal));
-        return false;
+        return std::nullopt;
     }
 }
 

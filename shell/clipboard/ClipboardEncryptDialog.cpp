@@ -1,14 +1,12 @@
 #include "shell/clipboard/ClipboardEncryptDialog.h"
 
-#include "cipher/WipeSecret.h"
 #include "shell/clipboard/ClipboardAccess.h"
 #include "shell/clipboard/CodePage932Limit.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
-
-#include <QLineEdit>
 
 namespace vellora {
 
@@ -32,22 +30,21 @@ ClipboardEncryptDialog::ClipboardEncryptDialog(QWidget* owner)
 void ClipboardEncryptDialog::accept()
 {
     Guard([this] {
-        if (!TakePassword(*passwordEdit, password) || !TakePassword(*confirmationEdit, confirmation)) {
+        const std::optional<Secret> password = TakePassword(*passwordEdit);
+        if (!password) {
             return;
         }
-        if (password != confirmation) {
+        const std::optional<Secret> confirmation = TakePassword(*confirmationEdit);
+        if (!confirmation) {
+            return;
+        }
+        if (*password != *confirmation) {
             MessageBoxes::Show(this, UiText(UserTexts::ConfirmationMismatch));
             return;
         }
-        EncryptClipboard(password, this);
+        EncryptClipboard(password->View(), this);
         ClipboardDialog::accept();
     });
-}
-
-void ClipboardEncryptDialog::done(int result)
-{
-    WipeSecret(confirmation);
-    ClipboardDialog::done(result);
 }
 
 } // namespace vellora

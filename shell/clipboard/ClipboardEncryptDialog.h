@@ -2,10 +2,6 @@
 
 #include "shell/clipboard/ClipboardDialog.h"
 
-#include <string>
-
-class QLineEdit;
-
 namespace vellora {
 
 // Asks twice for the password, each entry at most 50 code page 932 bytes, previews the clipboard
@@ -19,12 +15,10 @@ public:
     explicit ClipboardEncryptDialog(QWidget* owner);
 
     void accept() override;
-    void done(int result) override;
 
 private:
-    QLineEdit* passwordEdit;
-    QLineEdit* confirmationEdit;
-    std::string confirmation;
+    PasswordEdit* passwordEdit;
+    PasswordEdit* confirmationEdit;
 };
 
 } // namespace vellora

@@ -1,6 +1,7 @@
 #include "shell/clipboard/CodePage932Limit.h"
 
 #include "cipher/CodePage932.h"
+#include "shell/widgets/WipedUtf8.h"
 
 #include <algorithm>
 
@@ -21,7 +22,8 @@ std::size_t CharacterLength(QStringView character)
         return 1;
     }
     try {
-        return ToCodePage932(character.toString().toStdString()).size();
+        // The character is one of a password's: its bytes are wiped once counted.
+        return CodePage932Length(WipedUtf8(character).View());
     } catch (const CodePage932Error&) {
         return UnrepresentableLength;
     }

@@ -171,7 +171,7 @@ void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch&
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    jobSettings.password = dialog.Password();
+    jobSettings.password = dialog.TakePassword();
     jobSettings.deleteSource = dialog.DeleteSource();
     const PasswordWipe wipe(jobSettings);
     // Asked once for the whole batch; No leaves every file as it was.

@@ -1,11 +1,11 @@
 #include "shell/files/FileDecryptDialog.h"
 
 #include "shell/widgets/DialogTemplate.h"
+#include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 

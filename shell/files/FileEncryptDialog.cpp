@@ -1,14 +1,13 @@
 #include "shell/files/FileEncryptDialog.h"
 
 #include "cipher/CodePage932.h"
-#include "cipher/WipeSecret.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -16,7 +15,7 @@ namespace vellora {
 
 FileEncryptDialog::FileEncryptDialog(QWidget* parent)
     : FilePasswordDialog(parent)
-    , confirmationEdit(NewPasswordEdit())
+    , confirmationEdit(new PasswordEdit)
 {
     DialogTemplate layout(*this, TemplateId::FileEncrypt, UiText(UserTexts::FileEncryptCaption), 187, 209);
     layout.Add(DialogItem::Password, 70, 5, 110, 15, passwordEdit);
@@ -33,17 +32,14 @@ FileEncryptDialog::FileEncryptDialog(QWidget* parent)
     passwordEdit->setFocus();
 }
 
-bool FileEncryptDialog::Confirms(const std::string& codePage932Password)
+bool FileEncryptDialog::Confirms(const Secret& codePage932Password)
 {
-    std::string confirmation;
     bool same = false;
     try {
-        confirmation = ToCodePage932(confirmationEdit->text().toStdString());
-        same = confirmation == codePage932Password;
+        same = confirmationEdit->CodePage932Password() == codePage932Password;
     } catch (const CodePage932Error&) {
         // The password went through, so a confirmation that does not cannot be the same.
     }
-    WipeSecret(confirmation);
     if (!same) {
         MessageBoxes::Show(this, UiText(UserTexts::ConfirmationMismatch));
     }

@@ -15,9 +15,9 @@ private:
     // The confirmation must give the same code page 932 bytes as the password: the bytes are
     // the key, so two texts that give the same bytes (U+301C and U+FF5E both give 81 60) agree.
     // While they differ the dialog stays open after saying so.
-    bool Confirms(const std::string& codePage932Password) override;
+    bool Confirms(const Secret& codePage932Password) override;
 
-    QLineEdit* confirmationEdit;
+    PasswordEdit* confirmationEdit;
 };
 
 } // namespace vellora

@@ -1,25 +1,22 @@
 #include "shell/files/FilePasswordDialog.h"
 
 #include "cipher/CodePage932.h"
-#include "cipher/WipeSecret.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace vellora {
 
 FilePasswordDialog::FilePasswordDialog(QWidget* parent)
     : GuardedDialog(parent)
     , pathListView(new QListWidget)
-    , passwordEdit(NewPasswordEdit())
+    , passwordEdit(new PasswordEdit)
     , deleteSourceBox(new QCheckBox(UiText(UserTexts::DeleteSourceBox)))
     , okButton(new QPushButton(UiText(UserTexts::OkButton)))
     , cancelButton(new QPushButton(UiText(UserTexts::CancelButton)))
@@ -34,11 +31,6 @@ FilePasswordDialog::FilePasswordDialog(QWidget* parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-FilePasswordDialog::~FilePasswordDialog()
-{
-    WipeSecret(password);
-}
-
 void FilePasswordDialog::SetPaths(const SelectionList& selection)
 {
     for (const std::string& path : selection) {
@@ -50,9 +42,7 @@ void FilePasswordDialog::accept()
 {
     Guard([this] {
         try {
-            std::string converted = ToCodePage932(passwordEdit->text().toStdString());
-            WipeSecret(password);
-            password = std::move(converted);
+            password = passwordEdit->CodePage932Password();
         } catch (const CodePage932Error&) {
             MessageBoxes::Show(this, UiText(UserTexts::PasswordCodePage932Refusal));
             passwordEdit->setFocus();
@@ -66,16 +56,17 @@ void FilePasswordDialog::accept()
     });
 }
 
-bool FilePasswordDialog::Confirms(const std::string&)
+void FilePasswordDialog::done(int result)
 {
-    return true;
+    for (PasswordEdit* edit : findChildren<PasswordEdit*>()) {
+        edit->Wipe();
+    }
+    GuardedDialog::done(result);
 }
 
-QLineEdit* FilePasswordDialog::NewPasswordEdit()
+bool FilePasswordDialog::Confirms(const Secret&)
 {
-    auto* edit = new QLineEdit;
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
+    return true;
 }
 
 } // namespace vellora

@@ -1,4 +1,5 @@
 #include "cipher/CodePage932.h"
+#include "tests/support/FileTestSupport.h"
 #include "texts/UserTexts.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,14 @@ std::string MappingName(const testing::TestParamInfo<Mapping>& info)
     return info.param.name;
 }
 
-// Characters that convert the same way in both directions.
+// Characters that convert the same way in both directions; a password converts as any text.
 class CodePage932RoundTrip : public testing::TestWithParam<Mapping> { };
 
 TEST_P(CodePage932RoundTrip, ConvertsBothWays)
 {
     EXPECT_EQ(ToCodePage932(GetParam().utf8), GetParam().codePage932);
+    EXPECT_EQ(ToCodePage932(Secret(GetParam().utf8)).View(), GetParam().codePage932);
+    EXPECT_EQ(CodePage932Length(GetParam().utf8), GetParam().codePage932.size());
     EXPECT_EQ(FromCodePage932(GetParam().codePage932), GetParam().utf8);
 }
 
@@ -47,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Characters, CodePage932RoundTrip,
         Mapping { "FullwidthCentAndPound", "\xEF\xBF\xA0\xEF\xBF\xA1", "\x81\x91\x81\x92" },
         Mapping { "NecCircledDigit", "①②", "\x87\x40\x87\x41" }, Mapping { "IbmExtension", "ⅰ纊", "\xFA\x40\xFA\x5C" },
         Mapping { "UserDefinedArea", "\xEE\x80\x80", "\xF0\x40" },
-        Mapping { "EmbeddedNul", std::string("a\0b", 3), std::string("a\0b", 3) }),
+        Mapping { "EmbeddedNul", std::string("a\0b", 3), std::string("a\0b", 3) },
+        // Beyond the first block of a password's guarded memory, so that it grows while converting.
+        Mapping { "Long", test::Repeated("暗号化", 200), test::Repeated("\x88\xC3\x8D\x86\x89\xBB", 200) }),
     MappingName);
 
 // Characters that other systems write for the same code: accepted on the way in, given back as
@@ -119,6 +124,8 @@ TEST_P(CodePage932Unrepresentable, IsRefusedWithTheCatalogueMessage)
     } catch (const CodePage932Error& error) {
         EXPECT_EQ(error.what(), UserTexts::CodePage932Refusal);
     }
+    EXPECT_THROW(ToCodePage932(Secret(GetParam().utf8)), CodePage932Error);
+    EXPECT_THROW(CodePage932Length(GetParam().utf8), CodePage932Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CodePage932Unrepresentable,

@@ -59,6 +59,17 @@ TEST(Secret, AssignReplacesShorterAndLongerBytes)
     EXPECT_TRUE(secret.Empty());
 }
 
+TEST(Secret, AssigningFewerBytesWipesTheEarlierOnesInPlace)
+{
+    const std::string earlier = "a rather long password that filled the buffer";
+    Secret secret(earlier);
+    const std::uint8_t* buffer = secret.Bytes().data();
+    secret.Assign("short");
+    ASSERT_EQ(secret.Bytes().data(), buffer);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer) + secret.Size(), earlier.size() - secret.Size()),
+        std::string(earlier.size() - secret.Size(), '\0'));
+}
+
 TEST(Secret, MovingLeavesOneHolderAndWipingEmpties)
 {
     Secret first("password");

@@ -191,7 +191,8 @@ std::optional<std::vector<std::uint8_t>> DecryptedCopy(const std::string& encryp
     } progress;
     test::TemporaryFolder scratch;
     std::filesystem::copy_file(encrypted, scratch / "copy.VLX");
-    if (DecryptFile(scratch / "copy.VLX", JobSettings { "pw", false }, progress).outcome != JobOutcome::Completed) {
+    if (DecryptFile(scratch / "copy.VLX", JobSettings { Secret("pw"), false }, progress).outcome
+        != JobOutcome::Completed) {
         return std::nullopt;
     }
     return ReadBytes(scratch / "copy");

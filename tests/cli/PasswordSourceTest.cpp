@@ -36,9 +36,7 @@ TEST_P(PasswordFile, GivesItsFirstLineInCodePage932)
 {
     const test::TemporaryFolder folder;
     const CliOptions options = WithPasswordFile(folder, GetParam().content);
-    Password password;
-    PasswordSource(options).Read(password, true);
-    EXPECT_EQ(password.View(), GetParam().password);
+    EXPECT_EQ(PasswordSource(options).Read(true).View(), GetParam().password);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, PasswordFile,
@@ -54,14 +52,16 @@ INSTANTIATE_TEST_SUITE_P(Contents, PasswordFile,
         // パス in code page 932, and half-width katakana as single bytes.
         FileLineCase { "Japanese", "パス\n", "\x83\x70\x83\x58" },
         FileLineCase { "HalfWidthKatakana", "ｶﾅ\n", "\xB6\xC5" },
-        FileLineCase { "LongestLine", std::string(MaxLineLength, 'k') + "\r\nrest", std::string(MaxLineLength, 'k') }),
+        FileLineCase { "LongestLine", std::string(MaxLineLength, 'k') + "\r\nrest", std::string(MaxLineLength, 'k') },
+        // Grows the line and the converted password through several blocks of guarded memory.
+        FileLineCase {
+            "LongJapaneseLine", test::Repeated("パス", 600) + "\n", test::Repeated("\x83\x70\x83\x58", 600) }),
     [](const testing::TestParamInfo<FileLineCase>& caseInfo) { return caseInfo.param.name; });
 
 int ExitStatusOfRead(const CliOptions& options, std::string& message)
 {
     try {
-        Password password;
-        PasswordSource(options).Read(password, false);
+        PasswordSource(options).Read(false);
     } catch (const CliFailure& failure) {
         message = failure.what();
         return failure.exitStatus();
@@ -152,11 +152,9 @@ TEST(PasswordSource, TakesOnlyTheFirstLineFromADescriptor)
     CliOptions options;
     options.passwordFd = ends[0];
 
-    Password password;
-    PasswordSource(options).Read(password, true);
-    EXPECT_EQ(password.View(), "first");
+    EXPECT_EQ(PasswordSource(options).Read(true).View(), "first");
     // What follows the line is left for the next reader (clip commands share standard input).
-    Password rest;
+    Secret rest;
     EXPECT_TRUE(ReadFirstLine(ends[0], rest));
     EXPECT_EQ(rest.View(), "the text that follows");
     close(ends[0]);
@@ -179,26 +177,11 @@ TEST(LineReader, TellsAnInputThatEndsBeforeItsFirstByte)
     ASSERT_EQ(pipe(ends.data()), 0);
     ASSERT_EQ(write(ends[1], "\n", 1), 1);
     close(ends[1]);
-    Password line;
+    Secret line;
     EXPECT_TRUE(ReadFirstLine(ends[0], line)) << "an empty line is a line";
     EXPECT_EQ(line.View(), "");
     EXPECT_FALSE(ReadFirstLine(ends[0], line)) << "the end of the input is none";
     close(ends[0]);
-}
-
-TEST(Password, WipesTheWholeBufferOfEarlierLongerContents)
-{
-    const std::string earlier = "a rather long password that filled the buffer";
-    Password password;
-    password.Assign(earlier);
-    const char* buffer = password.View().data();
-    password.Assign("short");
-    EXPECT_EQ(password.View(), "short");
-    password.Wipe();
-    EXPECT_EQ(password.View(), "");
-    // Same buffer (the capacity was kept), and none of the old bytes are left in it.
-    ASSERT_EQ(password.View().data(), buffer);
-    EXPECT_EQ(std::string(buffer, earlier.size()), std::string(earlier.size(), '\0'));
 }
 
 } // namespace

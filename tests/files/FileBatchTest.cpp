@@ -338,7 +338,7 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
 {
     const std::string first = Write("first", 5000);
     const std::string second = Write("second", 10);
-    JobSettings settings { test::Password, true };
+    JobSettings settings { Secret(test::Password), true };
 
     SelectionList selection = Select({ first, second });
     EXPECT_TRUE(FileBatch::Encryption(settings, test::SecondZero).Run(selection, view).completed);
@@ -347,10 +347,10 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
     EXPECT_EQ(log.back(), "completed: " + std::string(UserTexts::EncryptionFinished));
 
     // A password that the head written at second 0 refuses.
-    settings = { "?", false };
+    settings = { Secret("?"), false };
     RandomStream writer;
     RandomStream reader;
-    ASSERT_FALSE(CipherFileHeader::Create(writer, test::Password, 0).Check(reader, settings.password));
+    ASSERT_FALSE(CipherFileHeader::Create(writer, test::Password, 0).Check(reader, settings.password.View()));
     selection = Select({ first + ".VLX", second + ".VLX" });
     log.clear();
     const FileBatch::Result refused = FileBatch::Decryption(settings).Run(selection, view);
@@ -358,7 +358,7 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
     EXPECT_EQ(log[1], "skipped: " + WrongPasswordMessage(first + ".VLX"));
     EXPECT_EQ(log.back(), "completed: " + std::string(UserTexts::DecryptionFinished));
 
-    settings.password = test::Password;
+    settings.password.Assign(test::Password);
     selection = Select({ first + ".VLX", second + ".VLX" });
     EXPECT_EQ(FileBatch::Decryption(settings).Run(selection, view).skipped, 0u);
     EXPECT_EQ(test::ReadBytes(first), test::PatternBytes(5000));
@@ -379,7 +379,7 @@ TEST_F(FileBatchJobs, ExistingOutputsAreTheOutputNamesAlreadyTakenInBatchOrder)
     Write("taken.txt.VLX", 3);
     ASSERT_EQ(symlink("nowhere", (folder / "linked.txt.VLX").c_str()), 0);
     const std::string linked = Write("linked.txt", 10);
-    const JobSettings settings { test::Password, false };
+    const JobSettings settings { Secret(test::Password), false };
     EXPECT_EQ(FileBatch::Encryption(settings).ExistingOutputs(Select({ kept, taken, linked })),
         (std::vector<std::string> { taken + ".VLX", linked + ".VLX" }))
         << "a dangling link is replaced too, so it counts";
@@ -395,7 +395,7 @@ TEST_F(FileBatchJobs, OutputThatItsOwnerMadeReadOnlyIsNotReplaced)
     const std::string source = Write("notes", 100);
     const std::string output = Write("notes.VLX", 7);
     ASSERT_EQ(chmod(output.c_str(), 0444), 0);
-    const JobSettings settings { test::Password, true };
+    const JobSettings settings { Secret(test::Password), true };
     SelectionList selection = Select({ source });
     EXPECT_FALSE(FileBatch::Encryption(settings, test::SecondZero).Run(selection, view).completed);
     EXPECT_EQ(log.back(), "error: " + output);
@@ -432,7 +432,7 @@ TEST_P(ParallelBatch, FileErrorLeavesTheFilesBeforeItDoneAndThoseAfterItUntouche
 {
     constexpr std::size_t Count = 24;
     constexpr std::size_t Missing = 12;
-    const JobSettings settings { test::Password, true };
+    const JobSettings settings { Secret(test::Password), true };
     for (int round = 0; round < 5; ++round) {
         std::vector<std::string> paths = WriteMany(Count);
         ASSERT_EQ(unlink(paths[Missing].c_str()), 0);
@@ -474,8 +474,9 @@ TEST_P(ParallelBatch, ShreddingThatFailsTakesBackTheOutputsAfterIt)
     // Every source is large enough to need a write of its own; the first is empty and needs none.
     SelectionList selection = Select({ paths[1], paths[2], paths[3], paths[4] });
 
-    EXPECT_FALSE(
-        FileBatch::Encryption({ test::Password, true }, test::SecondZero).Run(selection, view, GetParam()).completed);
+    EXPECT_FALSE(FileBatch::Encryption({ Secret(test::Password), true }, test::SecondZero)
+                     .Run(selection, view, GetParam())
+                     .completed);
 
     EXPECT_EQ(log.back(), "error: " + paths[3]);
     EXPECT_FALSE(test::Exists(paths[1]));
@@ -495,14 +496,15 @@ TEST_P(ParallelBatch, ProgressFollowsTheFileAtHandAsOneFileAfterAnotherWould)
     test::Events expected;
     for (const std::string& path : paths) {
         test::RecordingSink alone;
-        ASSERT_FALSE(EncryptFile(path, { test::Password, false }, alone, test::SecondZero).sourceRemains);
+        ASSERT_FALSE(EncryptFile(path, { Secret(test::Password), false }, alone, test::SecondZero).sourceRemains);
         // A position that does not move the bar is said once.
         alone.events.erase(std::unique(alone.events.begin(), alone.events.end()), alone.events.end());
         expected.insert(expected.end(), alone.events.begin(), alone.events.end());
     }
     SelectionList selection = Select(paths);
-    EXPECT_TRUE(
-        FileBatch::Encryption({ test::Password, false }, test::SecondZero).Run(selection, view, GetParam()).completed);
+    EXPECT_TRUE(FileBatch::Encryption({ Secret(test::Password), false }, test::SecondZero)
+                    .Run(selection, view, GetParam())
+                    .completed);
     EXPECT_EQ(view.sink.events, expected);
 }
 
@@ -517,7 +519,7 @@ TEST_P(ParallelBatch, FileThatAnEarlierFileMakesIsReadAsThatFileMadeIt)
         SelectionList selection = Select({ plain, made });
         log.clear();
 
-        ASSERT_TRUE(FileBatch::Encryption({ test::Password, false }, test::SecondZero)
+        ASSERT_TRUE(FileBatch::Encryption({ Secret(test::Password), false }, test::SecondZero)
                         .Run(selection, view, GetParam())
                         .completed)
             << log.back();
@@ -525,7 +527,8 @@ TEST_P(ParallelBatch, FileThatAnEarlierFileMakesIsReadAsThatFileMadeIt)
         test::TemporaryFolder checks;
         ASSERT_EQ(rename((made + ".VLX").c_str(), (checks / "c.VLX").c_str()), 0);
         test::RecordingSink quiet;
-        ASSERT_EQ(DecryptFile(checks / "c.VLX", { test::Password, false }, quiet).outcome, JobOutcome::Completed);
+        ASSERT_EQ(
+            DecryptFile(checks / "c.VLX", { Secret(test::Password), false }, quiet).outcome, JobOutcome::Completed);
         EXPECT_EQ(test::ReadBytes(checks / "c"), test::ReadBytes(made)) << "the second file is the first one's output";
     }
 }
@@ -550,7 +553,7 @@ TEST_P(ParallelBatch, BatchHoldsNoMoreFilesOpenThanTheProcessMay)
             Events childLog;
             RecordingView childView(childLog);
             SelectionList selection = Select(paths);
-            const bool completed = FileBatch::Encryption({ test::Password, true }, test::SecondZero)
+            const bool completed = FileBatch::Encryption({ Secret(test::Password), true }, test::SecondZero)
                                        .Run(selection, childView, jobs)
                                        .completed;
             return completed ? std::string("completed") : childLog.back();
@@ -568,7 +571,7 @@ TEST_P(ParallelBatch, BatchHoldsNoMoreFilesOpenThanTheProcessMay)
 TEST_P(ParallelBatch, KilledBatchLeavesEachFileDoneOrUntouched)
 {
     constexpr std::size_t Count = 16;
-    const JobSettings settings { test::Password, true };
+    const JobSettings settings { Secret(test::Password), true };
     for (int round = 0; round < 8; ++round) {
         const std::vector<std::string> paths = WriteMany(Count);
         const pid_t child = fork();
@@ -595,7 +598,7 @@ TEST_P(ParallelBatch, KilledBatchLeavesEachFileDoneOrUntouched)
             const std::string copy = checks / "c.VLX";
             ASSERT_EQ(rename((paths[i] + ".VLX").c_str(), copy.c_str()), 0);
             test::RecordingSink quiet;
-            ASSERT_EQ(DecryptFile(copy, { test::Password, false }, quiet).outcome, JobOutcome::Completed);
+            ASSERT_EQ(DecryptFile(copy, { Secret(test::Password), false }, quiet).outcome, JobOutcome::Completed);
             EXPECT_EQ(test::ReadBytes(checks / "c"), Original(i)) << "done, its output whole";
             unlink((checks / "c").c_str());
             unlink(copy.c_str());
@@ -629,11 +632,11 @@ INSTANTIATE_TEST_SUITE_P(Threads, ParallelBatch, testing::Values(1, 4, 8),
 // replaced only as the user agreed to it, and only once.
 TEST_F(FileBatchJobs, SourcesThatMakeOneOutputLeaveTheLaterOneAsItWas)
 {
-    const JobSettings settings { test::Password, true };
+    const JobSettings settings { Secret(test::Password), true };
     const auto encryptedAs = [&](const std::string& name, std::size_t size) {
         const std::string plain = Write(name + ".plain", size);
         test::RecordingSink quiet;
-        EncryptFile(plain, { test::Password, false }, quiet, test::SecondZero);
+        EncryptFile(plain, { Secret(test::Password), false }, quiet, test::SecondZero);
         const std::string encrypted = folder / name;
         EXPECT_EQ(rename((plain + ".VLX").c_str(), encrypted.c_str()), 0);
         unlink(plain.c_str());
@@ -672,7 +675,7 @@ TEST_F(FileBatchJobs, SourcesThatMakeOneOutputLeaveTheLaterOneAsItWas)
 // where the user agreed to replace the file that was there before.
 TEST_F(FileBatchJobs, FileSavedUnderAnOutputNameWhileTheBatchRunsIsKept)
 {
-    const JobSettings settings { test::Password, true };
+    const JobSettings settings { Secret(test::Password), true };
     for (const bool agreedBefore : { false, true }) {
         SCOPED_TRACE(agreedBefore ? "over a file agreed to be replaced" : "on a free name");
         const std::string first = Write("first", 5000);
@@ -710,7 +713,7 @@ TEST_F(FileBatchJobs, FileSavedUnderAnOutputNameWhileTheBatchRunsIsKept)
 // leaves such a source whole, and names it with how many other names it has.
 TEST_F(FileBatchJobs, SourceWithOtherHardLinksIsNamedAndLeftWhole)
 {
-    const JobSettings settings { test::Password, true };
+    const JobSettings settings { Secret(test::Password), true };
     struct Command {
         const char* name;
         FileBatch batch;
@@ -730,7 +733,7 @@ TEST_F(FileBatchJobs, SourceWithOtherHardLinksIsNamedAndLeftWhole)
             Write("linked", 6000);
         } else {
             test::RecordingSink quiet;
-            EncryptFile(Write("linked", 6000), { test::Password, false }, quiet, test::SecondZero);
+            EncryptFile(Write("linked", 6000), { Secret(test::Password), false }, quiet, test::SecondZero);
             unlink(plain.c_str());
         }
         const test::Bytes before = test::ReadBytes(command.source);
@@ -779,7 +782,7 @@ TEST_F(FileBatchJobs, PartialOutputOfAKilledProcessIsRemovedByTheNextJobInItsFol
             return write(descriptor, data, count);
         });
         test::RecordingSink quiet;
-        EncryptFile(big, { test::Password, false }, quiet, test::SecondZero);
+        EncryptFile(big, { Secret(test::Password), false }, quiet, test::SecondZero);
         _exit(0);
     }
     int status = 0;
@@ -801,7 +804,7 @@ TEST_F(FileBatchJobs, PartialOutputOfAKilledProcessIsRemovedByTheNextJobInItsFol
     const test::ChildResult next = test::RunInChild([&] {
         withoutAnonymousFiles();
         test::RecordingSink quiet;
-        EncryptFile(Write("later", 10), { test::Password, false }, quiet, test::SecondZero);
+        EncryptFile(Write("later", 10), { Secret(test::Password), false }, quiet, test::SecondZero);
         return std::string("done");
     });
     EXPECT_EQ(next.output, "done");

@@ -229,7 +229,8 @@ TEST_F(JobFaultTest, CancellingFromTheProgressBarStopsTheJobAtOnceAndLeavesEvery
             writesAfterwards += cancelling.cancelled ? 1 : 0;
             return write(descriptor, data, count);
         });
-        EXPECT_THROW(EncryptFile(plain, JobSettings { Password, true }, cancelling, test::SecondZero), Cancelled);
+        EXPECT_THROW(
+            EncryptFile(plain, JobSettings { Secret(Password), true }, cancelling, test::SecondZero), Cancelled);
     }
     EXPECT_EQ(cancelling.positions, 300);
     // The write at hand may go on; no other begins.

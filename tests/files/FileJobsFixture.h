@@ -45,11 +45,11 @@ class JobFixture : public ::testing::Test {
 protected:
     JobResult Encrypt(const std::string& path, const std::string& password = Password, bool deleteSource = false)
     {
-        return EncryptFile(path, JobSettings { password, deleteSource }, sink, SecondZero);
+        return EncryptFile(path, JobSettings { Secret(password), deleteSource }, sink, SecondZero);
     }
     JobResult Decrypt(const std::string& path, const std::string& password = Password, bool deleteSource = false)
     {
-        return DecryptFile(path, JobSettings { password, deleteSource }, sink);
+        return DecryptFile(path, JobSettings { Secret(password), deleteSource }, sink);
     }
     // The error a job raised, to be looked at.
     template <typename Job> FileError ErrorOf(Job job)

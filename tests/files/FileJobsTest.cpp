@@ -191,7 +191,7 @@ TEST_F(FileJobsTest, StepOfASourceBeyondFourGibibytesIsTakenFromItsWholeLength)
     // positions, and puts no output in place.
     ShrinkingSink encryptSink(plain, Body);
     const FileError changed = ErrorOf([&] {
-        EncryptFile(plain, JobSettings { Password, false }, encryptSink, test::SecondZero);
+        EncryptFile(plain, JobSettings { Secret(Password), false }, encryptSink, test::SecondZero);
     });
     EXPECT_EQ(changed.cause(), FileErrorCause::SharingViolation);
     EXPECT_EQ(encryptSink.events, RangeThen(everyBlockAtZero));
@@ -202,7 +202,7 @@ TEST_F(FileJobsTest, StepOfASourceBeyondFourGibibytesIsTakenFromItsWholeLength)
     ASSERT_EQ(unlink(plain.c_str()), 0);
     ASSERT_EQ(truncate(encrypted.c_str(), Beyond32Bits + Body + 6), 0);
     ShrinkingSink decryptSink(encrypted, Body + 6);
-    EXPECT_THROW(DecryptFile(encrypted, JobSettings { Password, false }, decryptSink), FileError);
+    EXPECT_THROW(DecryptFile(encrypted, JobSettings { Secret(Password), false }, decryptSink), FileError);
     EXPECT_EQ(decryptSink.events, RangeThen(everyBlockAtZero));
     EXPECT_EQ(folder.Names(), (std::vector<std::string> { "big.VLX" }));
 }

@@ -103,7 +103,7 @@ TEST_F(GoldenFileJobs, EncryptFileStartedInTheSameSecondGivesTheGoldenFile)
     const std::string source = folder / "golden.txt";
     WriteBytes(source, golden.plain);
     const JobResult result
-        = EncryptFile(source, JobSettings { golden.password, false }, sink, [] { return GoldenSeconds; });
+        = EncryptFile(source, JobSettings { Secret(golden.password), false }, sink, [] { return GoldenSeconds; });
     EXPECT_EQ(result.outputPath, folder / "golden.txt.VLX");
     EXPECT_EQ(ReadBytes(folder / "golden.txt.VLX"), golden.encrypted);
 }

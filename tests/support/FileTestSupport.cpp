@@ -89,6 +89,15 @@ std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t seed)
     return bytes;
 }
 
+std::string Repeated(std::string_view text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
 bool Exists(const std::string& path)
 {
     struct stat status { };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // Bytes that vary from one position to the next, so that a permuted block shows.
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t seed = 1);
 bool Exists(const std::string& path);
+// The text `times` times over.
+std::string Repeated(std::string_view text, int times);
 // A listening socket bound at the path; -1 when it cannot be made.
 int BindSocket(const std::string& path);
 
