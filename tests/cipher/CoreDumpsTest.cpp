@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -35,18 +34,12 @@ struct Abort {
     std::vector<std::string> filesLeft;
 };
 
-// A child that aborts in the folder, its core size limit raised as `ulimit -c unlimited` does,
-// after turning core dumps off or not.
+// A child that aborts in the folder with cores allowed, after turning core dumps off or not.
 Abort AbortInFolder(const test::TemporaryFolder& folder, bool turnedOff)
 {
+    const test::CoresAllowed cores;
     const pid_t child = fork();
     if (child == 0) {
-        rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
-        if (setrlimit(RLIMIT_CORE, &unlimited) != 0) {
-            getrlimit(RLIMIT_CORE, &unlimited);
-            unlimited.rlim_cur = unlimited.rlim_max;
-            setrlimit(RLIMIT_CORE, &unlimited);
-        }
         if (chdir(folder.Path().c_str()) != 0) {
             _exit(2);
         }
@@ -65,19 +58,15 @@ Abort AbortInFolder(const test::TemporaryFolder& folder, bool turnedOff)
 
 TEST(CoreDumps, AnAbortAfterTurningThemOffLeavesNoCore)
 {
-    std::string pattern;
-    std::getline(std::ifstream("/proc/sys/kernel/core_pattern"), pattern);
-    // The control child's core must land in its folder, where it is removed: a pattern that pipes
-    // to a program (the host's crash collector on a build machine) or names a folder of its own
-    // would keep it elsewhere.
-    if (pattern.starts_with('|') || pattern.starts_with('/')) {
-        GTEST_SKIP() << "core_pattern \"" << pattern
-                     << "\" keeps cores outside the working folder: only the flag and the limits are checked";
+    // The control child's core must land in its folder, where it is removed, not with the host's
+    // crash collector of a build machine.
+    if (const std::string why = test::WhyNoCoreLandsHere(); !why.empty()) {
+        GTEST_SKIP() << why << ": only the flag and the limits are checked";
     }
     const test::TemporaryFolder control;
     const Abort dumped = AbortInFolder(control, false);
     if (!dumped.coreDumped) {
-        GTEST_SKIP() << "this machine writes no core even with an unlimited limit (core_pattern " << pattern << ")";
+        GTEST_SKIP() << "this machine writes no core for an abort even with cores allowed";
     }
     const test::TemporaryFolder folder;
     const Abort guarded = AbortInFolder(folder, true);

@@ -694,6 +694,23 @@ TEST_F(CliOnTerminal, InterruptAtThePromptGivesTheEchoBack)
     EXPECT_TRUE(session.EchoIsOn());
 }
 
+// Ctrl-\ sends SIGQUIT, whose default action dumps core: with the password half typed, that core
+// would hold it.
+TEST_F(CliOnTerminal, QuitAtThePromptLeavesNoCore)
+{
+    if (const std::string why = test::WhyNoCoreLandsHere(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const test::CoresAllowed cores;
+    Write("f", 10);
+    test::CliTerminalSession session({ "decrypt", "f" }, folder.Path());
+    session.Expect(UserTexts::PasswordLabel);
+    session.Type("half-typed");
+    session.Type("\x1c");
+    EXPECT_EQ(session.Finish(), 128 + SIGQUIT);
+    EXPECT_EQ(folder.Names(), std::vector<std::string> { "f" });
+}
+
 TEST_F(CliOnTerminal, InterruptThatTheCallerIgnoresLeavesTheEchoOff)
 {
     Write("f", 10);

@@ -184,4 +184,30 @@ ChildResult RunInChild(const std::function<std::string()>& body)
     return result;
 }
 
+std::string WhyNoCoreLandsHere()
+{
+    std::string pattern;
+    std::getline(std::ifstream("/proc/sys/kernel/core_pattern"), pattern);
+    if (pattern.starts_with('|') || pattern.starts_with('/')) {
+        return "core_pattern \"" + pattern + "\" keeps cores outside the working folder";
+    }
+    rlimit core {};
+    if (getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_max == 0) {
+        return "the hard core size limit is zero";
+    }
+    return {};
+}
+
+CoresAllowed::CoresAllowed()
+{
+    getrlimit(RLIMIT_CORE, &before);
+    const rlimit raised { before.rlim_max, before.rlim_max };
+    setrlimit(RLIMIT_CORE, &raised);
+}
+
+CoresAllowed::~CoresAllowed()
+{
+    setrlimit(RLIMIT_CORE, &before);
+}
+
 } // namespace vellora::test

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -65,5 +66,22 @@ ChildResult RunInChild(const std::function<std::string()>& body);
 ChildResult RunUnprivileged(const std::function<std::string()>& body);
 // The user the child of RunUnprivileged runs as.
 unsigned UnprivilegedUser();
+
+// Why a process that dumps core here would leave no file in its working folder: core_pattern pipes
+// to a program or names a folder, or the hard core size limit is zero. Empty when it would.
+std::string WhyNoCoreLandsHere();
+
+// The core size limit raised to its hard limit for this process and the children it starts, as
+// `ulimit -c unlimited` does in a shell; the limit before comes back at the end.
+class CoresAllowed {
+public:
+    CoresAllowed();
+    ~CoresAllowed();
+    CoresAllowed(const CoresAllowed&) = delete;
+    CoresAllowed& operator=(const CoresAllowed&) = delete;
+
+private:
+    rlimit before {};
+};
 
 } // namespace vellora::test

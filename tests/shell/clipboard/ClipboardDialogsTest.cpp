@@ -353,10 +353,19 @@ void ClipboardDialogsTest::OkConvertsTheClipboard_data()
     QTest::newRow("decrypt, cipher text of 33 bytes") << Kind::Decrypt << cipherOf33 << "pw";
     QTest::newRow("decrypt, wrong password") << Kind::Decrypt << cipherOf33 << "wrong";
     QTest::newRow("decrypt, not cipher text") << Kind::Decrypt << QStringLiteral("ordinary words") << "pw";
+    QTest::newRow("decrypt, Japanese password")
+        << Kind::Decrypt << QString::fromStdString(EncryptClipboardText("plain", ToCodePage932("秘密ｶﾅ")))
+        << QStringLiteral("秘密ｶﾅ");
+    // Beyond the first block of a Secret: the bytes grow into new guarded memory as they are converted.
+    const QString longPassword(300, u'鍵');
+    QTest::newRow("decrypt, 300 characters")
+        << Kind::Decrypt
+        << QString::fromStdString(EncryptClipboardText("plain", ToCodePage932(longPassword.toStdString())))
+        << longPassword;
 }
 
-// OK converts the clipboard as the core does, closes the dialog and says nothing; only the
-// decrypted text carries the secret hint.
+// OK converts the clipboard as the core does, closes the dialog, says nothing and leaves its
+// entries empty; only the decrypted text carries the secret hint.
 void ClipboardDialogsTest::OkConvertsTheClipboard()
 {
     QFETCH(Kind, kind);
@@ -372,9 +381,11 @@ void ClipboardDialogsTest::OkConvertsTheClipboard()
     QCOMPARE(TestClipboard::Text(), Converted(kind, text, password));
     if (kind == Kind::Encrypt) {
         QCOMPARE(TestClipboard::Formats(), QStringList { QStringLiteral("text/plain") });
+        QCOMPARE(Field(*dialog, DialogItem::Confirmation)->text(), QString());
     } else {
         QCOMPARE(TestClipboard::Data(SecretHint), QByteArray("secret"));
     }
+    QCOMPARE(Field(*dialog, DialogItem::Password)->text(), QString());
 }
 
 void ClipboardDialogsTest::EnterInTheDecryptionDialogDecryptsAtOnce()

@@ -1,5 +1,6 @@
 #include "tests/support/WidgetTestSupport.h"
 
+#include "cipher/CodePage932.h"
 #include "files/CipherFileHeader.h"
 #include "files/FileError.h"
 #include "files/FileJobs.h"
@@ -28,6 +29,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -139,6 +141,8 @@ private slots:
     void failureInADialogEndsItAndIsReported_data();
     void failureInADialogEndsItAndIsReported();
     void emptyPasswordRoundTripWithEnterInTheDecryptionDialog();
+    void okHandsOverTheCodePage932BytesAndEmptiesTheEntries_data();
+    void okHandsOverTheCodePage932BytesAndEmptiesTheEntries();
     void nothingSelectedSaysSoAndStops_data();
     void nothingSelectedSaysSoAndStops();
     void filesChosenForAnEmptySelectionAreProcessed();
@@ -575,6 +579,53 @@ void FileCommandsTest::emptyPasswordRoundTripWithEnterInTheDecryptionDialog()
     QVERIFY(decrypt.Answered());
     QCOMPARE(messages->Texts(), (QStringList { Encrypted, Decrypted }));
     QCOMPARE(ReadAll(a), QByteArray(5000, 'z'));
+}
+
+void FileCommandsTest::okHandsOverTheCodePage932BytesAndEmptiesTheEntries_data()
+{
+    QTest::addColumn<bool>("encrypting");
+    QTest::addColumn<QString>("password");
+    for (const bool encrypting : { true, false }) {
+        const char* kind = encrypting ? "encrypt" : "decrypt";
+        QTest::addRow("%s, empty", kind) << encrypting << QString();
+        QTest::addRow("%s, ASCII", kind) << encrypting << QStringLiteral("Open Sesame 42");
+        QTest::addRow("%s, Japanese and half-width", kind) << encrypting << QStringLiteral("暗号化ｶﾅ");
+        QTest::addRow("%s, wave dash", kind) << encrypting << QStringLiteral("a\u301C");
+        // Longer than the first block of a Secret, so that the bytes grow into new guarded memory.
+        QTest::addRow("%s, 1000 characters", kind) << encrypting << QString(1000, u'鍵');
+    }
+}
+
+// The bytes that the dialog hands to the batch are the password's code page 932 bytes, and the
+// entries no longer hold the text once the dialog has ended.
+void FileCommandsTest::okHandsOverTheCodePage932BytesAndEmptiesTheEntries()
+{
+    QFETCH(bool, encrypting);
+    QFETCH(QString, password);
+    std::unique_ptr<FilePasswordDialog> dialog;
+    if (encrypting) {
+        dialog = std::make_unique<FileEncryptDialog>(nullptr);
+    } else {
+        dialog = std::make_unique<FileDecryptDialog>(nullptr);
+    }
+    dialog->show();
+    QList<QLineEdit*> entries { Item<QLineEdit>(
+        *dialog, encrypting ? DialogItem::Password : DialogItem::FileDecryptPassword) };
+    if (encrypting) {
+        entries << Item<QLineEdit>(*dialog, DialogItem::Confirmation);
+    }
+    for (QLineEdit* entry : entries) {
+        entry->setText(password);
+    }
+    QTest::mouseClick(Item<QPushButton>(*dialog, StandardButton::Ok), Qt::LeftButton);
+
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const std::string expected = ToCodePage932(password.toStdString());
+    QCOMPARE(
+        QByteArray::fromStdString(std::string(dialog->TakePassword().View())), QByteArray::fromStdString(expected));
+    for (QLineEdit* entry : entries) {
+        QCOMPARE(entry->text(), QString());
+    }
 }
 
 void FileCommandsTest::nothingSelectedSaysSoAndStops_data()
