@@ -24,16 +24,28 @@ public:
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
         }
     }
-    ~Converter() { iconv_close(descriptor); }
+    ~Converter()
+    {
+        // glibc converts through a buffer of its own, freed unwiped when the descriptor closes,
+        // that holds what the last call took: a password's last character, as passwords are
+        // converted a character at a time. A NUL converted last overwrites it.
+        char nul = '\0';
+        std::array<char, 4> out {};
+        char* in = &nul;
+        std::size_t inLeft = 1;
+        char* outAt = out.data();
+        std::size_t outLeft = out.size();
+        iconv(descriptor, &in, &inLeft, &outAt, &outLeft);
+        iconv_close(descriptor);
+        explicit_bzero(buffer.data(), buffer.size());
+    }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
     // Converts as much of `input` as it can, appending to `output`, and advances `input` past
     // what it took. Returns 0 when all of it went through, else the errno that stopped it.
-    // The buffer that the bytes pass through is wiped: they may be a password's.
     template <typename Output> int Convert(std::string_view& input, Output& output)
     {
-        std::array<char, 1024> buffer;
         char* in = const_cast<char*>(input.data());
         std::size_t inLeft = input.size();
         int error = 0;
@@ -48,24 +60,23 @@ public:
                 break;
             }
         }
-        explicit_bzero(buffer.data(), buffer.size());
         input.remove_prefix(input.size() - inLeft);
         return error;
     }
 
 private:
     iconv_t descriptor;
+    // What iconv writes into, wiped with the descriptor however the conversion ends: the bytes
+    // may be a password's.
+    std::array<char, 1024> buffer {};
 };
 
 // Where converted bytes go: a std::string seen as a Secret is, so that one conversion fills
-// either; or nowhere.
+// either; or only counted.
 struct TextBytes {
     void Append(std::string_view bytes) { text.append(bytes); }
     std::size_t Size() const { return text.size(); }
     std::string text;
-};
-struct Discarded {
-    void Append(std::string_view) { }
 };
 struct Counted {
     void Append(std::string_view bytes) { size += bytes.size(); }
@@ -96,11 +107,6 @@ template <typename Output> void AppendCodePage932(std::string_view utf8, Output&
         }
         utf8.remove_prefix(length);
     }
-    // glibc converts through a buffer of its own, which holds the last character taken and is
-    // freed unwiped: one more character, a NUL, overwrites it.
-    std::string_view nul("\0", 1);
-    Discarded discarded;
-    converter.Convert(nul, discarded);
 }
 
 } // namespace
