@@ -1,9 +1,8 @@
 #include "shell/widgets/PasswordEdit.h"
 
 #include "cipher/CodePage932.h"
+#include "shell/widgets/OverwriteText.h"
 #include "shell/widgets/WipedUtf8.h"
-
-#include <cstring>
 
 namespace vellora {
 
@@ -27,11 +26,11 @@ Secret PasswordEdit::CodePage932Password() const
 void PasswordEdit::Wipe()
 {
     // Held across setText, which drops the entry's own reference to the buffer (and the undo
-    // history that clear() would keep): held is then its only holder, so data() overwrites that
-    // very buffer rather than a copy of it.
+    // history that clear() would keep): held is then its only holder, so the very buffer typed
+    // into is overwritten, not a copy of it.
     QString held = text();
     setText(QString());
-    explicit_bzero(held.data(), static_cast<std::size_t>(held.size()) * sizeof(QChar));
+    OverwriteText(held);
 }
 
 } // namespace vellora

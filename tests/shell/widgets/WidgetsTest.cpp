@@ -2,6 +2,7 @@
 
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/OverwriteText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,7 +52,29 @@ private slots:
     void messageBoxShowsTextAsItIs();
     void openDialogTakesTypedNamesThatDoNotExist();
     void openDialogLeavesNoTraceOfTheChoice();
+    void overwritingATextReachesTheCharactersDeletedFromItsEnds();
 };
+
+// Deleting from the front of a QString moves its start within the buffer, and deleting from the
+// back shortens it: in both cases the characters stay in the buffer, beside the text.
+void WidgetsTest::overwritingATextReachesTheCharactersDeletedFromItsEnds()
+{
+    QString text = QString::fromUtf8("head-middle-tail");
+    text.remove(0, 5);
+    text.chop(5);
+    QCOMPARE(text, QStringLiteral("middle"));
+    const QString::DataPointer& buffer = text.data_ptr();
+    QVERIFY2(buffer.freeSpaceAtBegin() >= 5, "the deleted head is no longer in the buffer");
+    const QStringView whole(
+        buffer.data() - buffer.freeSpaceAtBegin(), buffer.freeSpaceAtBegin() + buffer.size + buffer.freeSpaceAtEnd());
+    QVERIFY(whole.contains(u"head") && whole.contains(u"tail"));
+
+    OverwriteText(text);
+    QCOMPARE(text.size(), qsizetype(6));
+    QCOMPARE(
+        static_cast<const void*>(buffer.data() - buffer.freeSpaceAtBegin()), static_cast<const void*>(whole.data()));
+    QCOMPARE(whole.count(QChar(u'\0')), whole.size());
+}
 
 void WidgetsTest::messageBoxShowsTextAsItIs_data()
 {
