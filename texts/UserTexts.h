@@ -69,6 +69,32 @@ inline constexpr std::string_view FoldersNotRead = "次のフォルダは読め�
 // Ends that list in a message box when it is too long to show; %1 is how many are left out.
 inline constexpr std::string_view MoreSourcesNotRemoved = "ほか %1 個のファイル";
 
+// age files; %1 is the file's path (a key file's, or the key as given, for the key texts).
+// A wrong passphrase has WrongPassword's text, as for the legacy files.
+inline constexpr std::string_view AgePassphraseNeeded = "[%1]はパスワードで暗号化された age ファイルです";
+inline constexpr std::string_view AgeNoMatchingIdentity = "[%1]を開ける鍵がありません";
+inline constexpr std::string_view AgeIdentityNeeded
+    = "[%1]は鍵で暗号化された age ファイルです。鍵ファイルを vellora-cli --identity で指定してください";
+// %2 names the types found.
+inline constexpr std::string_view AgeUnsupportedRecipientType = "[%1]の暗号化の種類(%2)には対応していません";
+// %2 is the version the file names.
+inline constexpr std::string_view AgeUnsupportedVersion = "[%1]は対応していない age の版(%2)です";
+// %2 is the file's work factor.
+inline constexpr std::string_view AgeWorkFactorTooHigh = "[%1]の scrypt の作業係数 %2 が大きすぎます(22まで)";
+inline constexpr std::string_view AgeNotAgeFile = "[%1]は age ファイルではありません";
+inline constexpr std::string_view AgeEmptyPassphrase = "空のパスワードでは暗号化できません";
+inline constexpr std::string_view AgeInvalidKey = "%1 に age の鍵がありません";
+// %2 is the line number.
+inline constexpr std::string_view AgeInvalidKeyLine = "%1 の %2 行目は使える age の鍵ではありません";
+// A file changed or cut; %2 is one of the damage texts below.
+inline constexpr std::string_view AgeDamaged = "[%1]は壊れているか改ざんされています(%2)";
+inline constexpr std::string_view AgeAuthenticationFailed = "認証に失敗しました";
+inline constexpr std::string_view AgeHeaderMalformed = "ヘッダーが正しくありません";
+inline constexpr std::string_view AgeArmorMalformed = "テキスト形式が正しくありません";
+inline constexpr std::string_view AgePayloadMalformed = "本文の区切りが正しくありません";
+inline constexpr std::string_view AgeTruncated = "途中で切れています";
+inline constexpr std::string_view AgeTrailingData = "終わりのあとに余分なデータがあります";
+
 // Passwords and text that code page 932 cannot hold.
 inline constexpr std::string_view CodePage932Refusal = "シフトJIS(コードページ932)で表せない文字が含まれています";
 inline constexpr std::string_view PasswordCodePage932Refusal

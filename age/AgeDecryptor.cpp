@@ -1,0 +1,91 @@
+#include "age/AgeDecryptor.h"
+
+#include "age/AgeError.h"
+#include "age/AgeHeader.h"
+#include "age/StreamChunk.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace vellora {
+namespace {
+
+constexpr std::string_view BinaryStart = "age-encryption.org/";
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text)
+{
+    return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
+}
+
+} // namespace
+
+AgeEncoding AgeDecryptor::Recognise(std::span<const std::uint8_t> firstBytes)
+{
+    if (StartsWith(firstBytes, BinaryStart)) {
+        return AgeEncoding::Binary;
+    }
+    const auto text = std::find_if(firstBytes.begin(), firstBytes.end(),
+                                   [](std::uint8_t c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; });
+    return StartsWith(firstBytes.subspan(static_cast<std::size_t>(text - firstBytes.begin())), ArmorReader::BeginLine)
+        ? AgeEncoding::Armored
+        : AgeEncoding::NotAge;
+}
+
+AgeDecryptor::AgeDecryptor(ByteSource& source, const DecryptionKeys& keys)
+    : input(source)
+    , encoding(Recognise(input.Peek(RecognisedLength)))
+    , payload(&input)
+{
+    if (encoding == AgeEncoding::NotAge) {
+        throw AgeError(AgeErrorCause::NotAgeFile);
+    }
+    if (encoding == AgeEncoding::Armored) {
+        armor = std::make_unique<ArmorReader>(input);
+        decoded = std::make_unique<BufferedSource>(*armor);
+        payload = decoded.get();
+    }
+    const AgeHeader header = AgeHeader::Read(*payload);
+    const Secret fileKey = keys.UnwrapFileKey(header.Stanzas());
+    if (!header.MacMatches(fileKey)) {
+        throw AgeError(AgeErrorCause::AuthenticationFailed);
+    }
+    std::array<std::uint8_t, StreamChunk::PayloadNonceSize> nonce {};
+    if (payload->Read(nonce) != nonce.size()) {
+        throw AgeError(AgeErrorCause::Truncated);
+    }
+    payloadKey = StreamChunk::PayloadKey(fileKey, nonce);
+    sealed.resize(StreamChunk::SealedSize);
+}
+
+std::span<const std::uint8_t> AgeDecryptor::NextChunk()
+{
+    if (finished) {
+        return {};
+    }
+    const std::size_t count = payload->Read(sealed);
+    if (count < StreamChunk::TagSize) {
+        throw AgeError(AgeErrorCause::Truncated);
+    }
+    // A full chunk with more after it cannot be the last; any other chunk must be.
+    const bool last = count < sealed.size() || payload->AtEnd();
+    const std::span<const std::uint8_t> chunk = std::span(sealed).first(count);
+    plain.resize(count - StreamChunk::TagSize);
+    if (!StreamChunk::Open(payloadKey, index, last, chunk, plain)) {
+        // The other flag tells a file cut after a chunk, or one going on after its last chunk,
+        // from a changed one.
+        if (StreamChunk::Open(payloadKey, index, !last, chunk, plain)) {
+            std::fill(plain.begin(), plain.end(), std::uint8_t { 0 });
+            throw AgeError(last ? AgeErrorCause::Truncated : AgeErrorCause::TrailingData);
+        }
+        throw AgeError(AgeErrorCause::AuthenticationFailed);
+    }
+    if (last && plain.empty() && index > 0) {
+        throw AgeError(AgeErrorCause::PayloadMalformed);
+    }
+    ++index;
+    finished = last;
+    return plain;
+}
+
+} // namespace vellora

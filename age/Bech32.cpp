@@ -1,0 +1,149 @@
+#include "age/Bech32.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace vellora {
+namespace {
+
+constexpr std::string_view Charset = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
+constexpr std::size_t ChecksumLength = 6;
+
+std::uint32_t PolyMod(std::span<const std::uint8_t> words)
+{
+    constexpr std::array<std::uint32_t, 5> Generator { 0x3b6a57b2, 0x26508e6d, 0x1ea119fa, 0x3d4233dd, 0x2a1462b3 };
+    std::uint32_t check = 1;
+    for (const std::uint8_t word : words) {
+        const std::uint32_t top = check >> 25;
+        check = (check & 0x1ffffff) << 5 ^ word;
+        for (std::size_t i = 0; i < Generator.size(); ++i) {
+            if ((top >> i & 1) != 0) {
+                check ^= Generator[i];
+            }
+        }
+    }
+    return check;
+}
+
+// The human part expanded as the checksum covers it, followed by the words.
+std::vector<std::uint8_t> ChecksumInput(std::string_view humanPart, std::span<const std::uint8_t> words)
+{
+    std::vector<std::uint8_t> input;
+    input.reserve(humanPart.size() * 2 + 1 + words.size());
+    for (const char c : humanPart) {
+        input.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) >> 5));
+    }
+    input.push_back(0);
+    for (const char c : humanPart) {
+        input.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) & 31));
+    }
+    input.insert(input.end(), words.begin(), words.end());
+    return input;
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+Secret Bech32::Encode(std::string_view humanPart, std::span<const std::uint8_t> data)
+{
+    // The words live in a Secret too: they are the identity, five bits at a time.
+    Secret words = Secret::OfSize((data.size() * 8 + 4) / 5 + ChecksumLength);
+    std::size_t count = 0;
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    for (const std::uint8_t byte : data) {
+        bits = (bits << 8 | byte) & 0xFFF;
+        bitCount += 8;
+        while (bitCount >= 5) {
+            bitCount -= 5;
+            words.MutableBytes()[count++] = static_cast<std::uint8_t>(bits >> bitCount & 31);
+        }
+    }
+    if (bitCount > 0) {
+        words.MutableBytes()[count++] = static_cast<std::uint8_t>(bits << (5 - bitCount) & 31);
+    }
+    std::vector<std::uint8_t> input = ChecksumInput(humanPart, words.Bytes().first(count));
+    input.insert(input.end(), ChecksumLength, 0);
+    const std::uint32_t checksum = PolyMod(input) ^ 1;
+    std::fill(input.begin(), input.end(), std::uint8_t { 0 });
+    for (std::size_t i = 0; i < ChecksumLength; ++i) {
+        words.MutableBytes()[count++] = static_cast<std::uint8_t>(checksum >> (5 * (5 - i)) & 31);
+    }
+
+    Secret text;
+    for (const char c : humanPart) {
+        text.Append(Lower(c));
+    }
+    text.Append('1');
+    for (const std::uint8_t word : words.Bytes()) {
+        text.Append(Charset[word]);
+    }
+    return text;
+}
+
+std::optional<Bech32::Decoded> Bech32::Decode(std::string_view text, std::size_t maxLength)
+{
+    if (text.size() > maxLength) {
+        return std::nullopt;
+    }
+    bool lower = false;
+    bool upper = false;
+    for (const char c : text) {
+        if (c < 33 || c > 126) {
+            return std::nullopt;
+        }
+        lower = lower || (c >= 'a' && c <= 'z');
+        upper = upper || (c >= 'A' && c <= 'Z');
+    }
+    const std::size_t separator = text.rfind('1');
+    if ((lower && upper) || separator == std::string_view::npos || separator == 0
+        || text.size() - separator - 1 < ChecksumLength) {
+        return std::nullopt;
+    }
+    Decoded decoded;
+    for (const char c : text.substr(0, separator)) {
+        decoded.humanPart.push_back(Lower(c));
+    }
+    Secret words = Secret::OfSize(text.size() - separator - 1);
+    for (std::size_t i = 0; i < words.Size(); ++i) {
+        const std::size_t value = Charset.find(Lower(text[separator + 1 + i]));
+        if (value == std::string_view::npos) {
+            return std::nullopt;
+        }
+        words.MutableBytes()[i] = static_cast<std::uint8_t>(value);
+    }
+    std::vector<std::uint8_t> input = ChecksumInput(decoded.humanPart, words.Bytes());
+    const bool checksumValid = PolyMod(input) == 1;
+    std::fill(input.begin(), input.end(), std::uint8_t { 0 });
+    if (!checksumValid) {
+        return std::nullopt;
+    }
+
+    const std::span<const std::uint8_t> dataWords = words.Bytes().first(words.Size() - ChecksumLength);
+    decoded.data = Secret::OfSize(dataWords.size() * 5 / 8);
+    std::size_t count = 0;
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    for (const std::uint8_t word : dataWords) {
+        bits = (bits << 5 | word) & 0xFFF;
+        bitCount += 5;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            decoded.data.MutableBytes()[count++] = static_cast<std::uint8_t>(bits >> bitCount);
+        }
+    }
+    // A whole word left over, or bits that are not zero, would give one key two spellings.
+    const bool wholeBytes = bitCount < 5 && (bits & ((1U << bitCount) - 1)) == 0;
+    bits = 0;
+    if (!wholeBytes) {
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+} // namespace vellora

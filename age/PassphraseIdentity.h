@@ -1,0 +1,40 @@
+#pragma once
+
+#include "age/Stanza.h"
+#include "cipher/Secret.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+namespace vellora {
+
+// Opens scrypt stanzas with a passphrase. The wrap key of the last salt and work factor seen is
+// kept, so that files encrypted together pay for scrypt once; one identity may serve several
+// threads.
+class PassphraseIdentity {
+public:
+    static constexpr std::string_view StanzaType = "scrypt";
+    static constexpr std::size_t SaltSize = 16;
+    // 2^22 costs some 4 GiB and several seconds: a hostile file asks no more of the machine.
+    static constexpr int MaxWorkFactor = 22;
+
+    explicit PassphraseIdentity(Secret passphrase);
+
+    // Raises AgeError HeaderMalformed unless the stanza has three arguments, a canonical 16-byte
+    // salt, a work factor of digits without a leading zero and a body of one wrapped file key;
+    // WorkFactorTooHigh above MaxWorkFactor. Checked before any work is spent on it.
+    static void CheckStanza(const Stanza& stanza);
+    // The file key of a scrypt stanza; raises AgeError WrongPassphrase when it does not open, and
+    // what CheckStanza raises.
+    Secret Unwrap(const Stanza& stanza) const;
+
+private:
+    Secret passphrase;
+    mutable std::mutex cacheMutex;
+    mutable std::array<std::uint8_t, SaltSize> cachedSalt {};
+    mutable int cachedWorkFactor = 0;
+    mutable Secret cachedWrapKey;
+};
+
+} // namespace vellora
