@@ -60,6 +60,9 @@ AgeDecryptor::AgeDecryptor(ByteSource& source, const DecryptionKeys& keys)
 
 std::span<const std::uint8_t> AgeDecryptor::NextChunk()
 {
+    if (laterFailure) {
+        throw AgeError(*laterFailure);
+    }
     if (finished) {
         return {};
     }
@@ -71,20 +74,26 @@ std::span<const std::uint8_t> AgeDecryptor::NextChunk()
     const bool last = count < sealed.size() || payload->AtEnd();
     const std::span<const std::uint8_t> chunk = std::span(sealed).first(count);
     plain.resize(count - StreamChunk::TagSize);
-    if (!StreamChunk::Open(payloadKey, index, last, chunk, plain)) {
-        // The other flag tells a file cut after a chunk, or one going on after its last chunk,
-        // from a changed one.
-        if (StreamChunk::Open(payloadKey, index, !last, chunk, plain)) {
-            std::fill(plain.begin(), plain.end(), std::uint8_t { 0 });
-            throw AgeError(last ? AgeErrorCause::Truncated : AgeErrorCause::TrailingData);
+    if (StreamChunk::Open(payloadKey, index, last, chunk, plain)) {
+        if (last && plain.empty() && index > 0) {
+            throw AgeError(AgeErrorCause::PayloadMalformed);
         }
+        ++index;
+        finished = last;
+        return plain;
+    }
+    // A full chunk that opens with the other flag is authentic, and is given out as such; the
+    // file was cut after it, or goes on after its last chunk, which the next call reports. A
+    // shorter one can only be a last chunk, and one that is not is never given out.
+    if (!StreamChunk::Open(payloadKey, index, !last, chunk, plain)) {
         throw AgeError(AgeErrorCause::AuthenticationFailed);
     }
-    if (last && plain.empty() && index > 0) {
-        throw AgeError(AgeErrorCause::PayloadMalformed);
+    laterFailure = last ? AgeErrorCause::Truncated : AgeErrorCause::TrailingData;
+    if (count < sealed.size()) {
+        std::fill(plain.begin(), plain.end(), std::uint8_t { 0 });
+        throw AgeError(*laterFailure);
     }
     ++index;
-    finished = last;
     return plain;
 }
 

@@ -3,11 +3,13 @@
 #include "age/ArmorReader.h"
 #include "age/BufferedSource.h"
 #include "age/ByteSource.h"
+#include "age/AgeError.h"
 #include "age/DecryptionKeys.h"
 #include "cipher/Secret.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,8 +19,9 @@ namespace vellora {
 enum class AgeEncoding { NotAge, Binary, Armored };
 
 // Reads an age file, binary or armored: the header when made, then the payload a chunk at a
-// time. A chunk is given out only once it is authenticated and known to be in its place: the
-// last one only once the end of the file is seen right after it. Every failure raises AgeError.
+// time. A chunk is given out only once it is authenticated; whether the file ends where it
+// should is known only when NextChunk has returned empty, so a caller keeps what it was given
+// out of sight until then. Every failure raises AgeError.
 class AgeDecryptor {
 public:
     // How many first bytes Recognise looks at, at most.
@@ -48,6 +51,8 @@ private:
     std::vector<std::uint8_t> plain;
     std::uint64_t index = 0;
     bool finished = false;
+    // What the chunk given out last showed about the file's end, raised by the next call.
+    std::optional<AgeErrorCause> laterFailure;
 };
 
 } // namespace vellora

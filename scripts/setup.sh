@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
     g++ cmake ninja-build pkg-config git clang-format python3
     clang libclang-rt-14-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev age
+    libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev age zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-ipafont-gothic
     xvfb xauth xdotool xclip x11-utils imagemagick qt6-translations-l10n
