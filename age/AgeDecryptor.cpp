@@ -26,7 +26,7 @@ AgeEncoding AgeDecryptor::Recognise(std::span<const std::uint8_t> firstBytes)
         return AgeEncoding::Binary;
     }
     const auto text = std::find_if(firstBytes.begin(), firstBytes.end(),
-                                   [](std::uint8_t c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; });
+        [](std::uint8_t c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; });
     return StartsWith(firstBytes.subspan(static_cast<std::size_t>(text - firstBytes.begin())), ArmorReader::BeginLine)
         ? AgeEncoding::Armored
         : AgeEncoding::NotAge;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "age/AgeError.h"
 #include "age/ArmorReader.h"
 #include "age/BufferedSource.h"
 #include "age/ByteSource.h"
-#include "age/AgeError.h"
 #include "age/DecryptionKeys.h"
 #include "cipher/Secret.h"
 

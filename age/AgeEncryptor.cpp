@@ -2,8 +2,8 @@
 
 #include "age/StreamChunk.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <sodium.h>
 #include <stdexcept>
 

@@ -41,8 +41,8 @@ std::array<std::uint8_t, 32> MacOf(std::string_view text, const Secret& fileKey)
 {
     const Secret key = MacKey(fileKey);
     std::array<std::uint8_t, 32> mac {};
-    crypto_auth_hmacsha256(mac.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                           key.Bytes().data());
+    crypto_auth_hmacsha256(
+        mac.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size(), key.Bytes().data());
     return mac;
 }
 
@@ -124,7 +124,8 @@ AgeHeader AgeHeader::Read(BufferedSource& source)
             std::string body;
             for (bool final = false; !final;) {
                 const std::string_view bodyLine = Content(lines.Next());
-                if (bodyLine.size() > BodyColumns || !std::all_of(bodyLine.begin(), bodyLine.end(), Base64::InAlphabet)) {
+                if (bodyLine.size() > BodyColumns
+                    || !std::all_of(bodyLine.begin(), bodyLine.end(), Base64::InAlphabet)) {
                     Malformed();
                 }
                 body += bodyLine;

@@ -31,7 +31,8 @@ bool SkipWhitespace(BufferedSource& source)
         if (ahead.empty()) {
             return true;
         }
-        const std::size_t count = static_cast<std::size_t>(std::find_if_not(ahead.begin(), ahead.end(), IsWhitespace) - ahead.begin());
+        const std::size_t count
+            = static_cast<std::size_t>(std::find_if_not(ahead.begin(), ahead.end(), IsWhitespace) - ahead.begin());
         const bool more = count < ahead.size();
         std::vector<std::uint8_t> skipped(count);
         source.Read(skipped);

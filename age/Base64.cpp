@@ -45,7 +45,8 @@ std::string Base64::Encode(std::span<const std::uint8_t> bytes, Padding padding)
     text.reserve(EncodedLength(bytes.size(), padding));
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t group = std::uint32_t { bytes[i] } << 16 | std::uint32_t { bytes[i + 1] } << 8 | bytes[i + 2];
+        const std::uint32_t group
+            = std::uint32_t { bytes[i] } << 16 | std::uint32_t { bytes[i + 1] } << 8 | bytes[i + 2];
         for (int shift = 18; shift >= 0; shift -= 6) {
             text.push_back(Alphabet[group >> shift & 0x3F]);
         }

@@ -20,8 +20,8 @@ std::vector<std::uint8_t> FileKeyWrapping::Seal(const Secret& wrapKey, const Sec
         throw std::invalid_argument("file key size");
     }
     std::vector<std::uint8_t> body(BodySize);
-    crypto_aead_chacha20poly1305_ietf_encrypt(body.data(), nullptr, fileKey.Bytes().data(), fileKey.Size(), nullptr,
-                                              0, nullptr, ZeroNonce.data(), wrapKey.Bytes().data());
+    crypto_aead_chacha20poly1305_ietf_encrypt(body.data(), nullptr, fileKey.Bytes().data(), fileKey.Size(), nullptr, 0,
+        nullptr, ZeroNonce.data(), wrapKey.Bytes().data());
     return body;
 }
 
@@ -32,7 +32,7 @@ std::optional<Secret> FileKeyWrapping::Open(const Secret& wrapKey, std::span<con
     }
     Secret fileKey = Secret::OfSize(FileKeySize);
     if (crypto_aead_chacha20poly1305_ietf_decrypt(fileKey.MutableBytes().data(), nullptr, nullptr, body.data(),
-                                                  body.size(), nullptr, 0, ZeroNonce.data(), wrapKey.Bytes().data())
+            body.size(), nullptr, 0, ZeroNonce.data(), wrapKey.Bytes().data())
         != 0) {
         return std::nullopt;
     }
@@ -46,8 +46,7 @@ Secret FileKeyWrapping::ScryptWrapKey(const Secret& passphrase, std::span<const 
     Secret wrapKey = Secret::OfSize(32);
     // Fails only when the memory for it cannot be had.
     if (crypto_pwhash_scryptsalsa208sha256_ll(passphrase.Bytes().data(), passphrase.Size(), labelledSalt.data(),
-                                              labelledSalt.size(), std::uint64_t { 1 } << workFactor, 8, 1,
-                                              wrapKey.MutableBytes().data(), wrapKey.Size())
+            labelledSalt.size(), std::uint64_t { 1 } << workFactor, 8, 1, wrapKey.MutableBytes().data(), wrapKey.Size())
         != 0) {
         throw std::bad_alloc();
     }

@@ -7,7 +7,7 @@
 namespace vellora {
 
 Secret DeriveHkdfSha256(std::span<const std::uint8_t> inputKey, std::span<const std::uint8_t> salt,
-                        std::string_view info, std::size_t length)
+    std::string_view info, std::size_t length)
 {
     constexpr std::size_t HashLength = crypto_auth_hmacsha256_BYTES;
     if (length > 255 * HashLength) {

@@ -16,9 +16,8 @@ namespace {
 // longer number than two digits is above every limit.
 std::optional<int> WorkFactorOf(const std::string& text)
 {
-    if (text.empty() || text.front() == '0' || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (text.empty() || text.front() == '0'
+        || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     return text.size() > 2 ? PassphraseIdentity::MaxWorkFactor + 1 : std::stoi(text);

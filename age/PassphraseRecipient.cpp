@@ -30,8 +30,8 @@ Stanza PassphraseRecipient::Wrap(const Secret& fileKey) const
     randombytes_buf(salt.data(), salt.size());
     const Secret wrapKey = FileKeyWrapping::ScryptWrapKey(passphrase, salt, workFactor);
     return Stanza { { std::string(PassphraseIdentity::StanzaType), Base64::Encode(salt, Base64::Padding::None),
-                      std::to_string(workFactor) },
-                    FileKeyWrapping::Seal(wrapKey, fileKey) };
+                        std::to_string(workFactor) },
+        FileKeyWrapping::Seal(wrapKey, fileKey) };
 }
 
 } // namespace vellora

@@ -30,25 +30,25 @@ Secret StreamChunk::PayloadKey(const Secret& fileKey, std::span<const std::uint8
 }
 
 void StreamChunk::Seal(const Secret& payloadKey, std::uint64_t index, bool last, std::span<const std::uint8_t> plain,
-                       std::span<std::uint8_t> sealed)
+    std::span<std::uint8_t> sealed)
 {
     if (sealed.size() != plain.size() + TagSize || plain.size() > PlainSize) {
         throw std::invalid_argument("chunk sizes");
     }
     const ChunkNonce nonce = NonceOf(index, last);
     crypto_aead_chacha20poly1305_ietf_encrypt(sealed.data(), nullptr, plain.data(), plain.size(), nullptr, 0, nullptr,
-                                              nonce.data(), payloadKey.Bytes().data());
+        nonce.data(), payloadKey.Bytes().data());
 }
 
 bool StreamChunk::Open(const Secret& payloadKey, std::uint64_t index, bool last, std::span<const std::uint8_t> sealed,
-                       std::span<std::uint8_t> plain)
+    std::span<std::uint8_t> plain)
 {
     if (sealed.size() < TagSize || plain.size() != sealed.size() - TagSize) {
         throw std::invalid_argument("chunk sizes");
     }
     const ChunkNonce nonce = NonceOf(index, last);
     return crypto_aead_chacha20poly1305_ietf_decrypt(plain.data(), nullptr, nullptr, sealed.data(), sealed.size(),
-                                                     nullptr, 0, nonce.data(), payloadKey.Bytes().data())
+               nullptr, 0, nonce.data(), payloadKey.Bytes().data())
         == 0;
 }
 

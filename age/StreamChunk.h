@@ -22,11 +22,11 @@ public:
     static Secret PayloadKey(const Secret& fileKey, std::span<const std::uint8_t> payloadNonce);
     // sealed is TagSize bytes longer than plain.
     static void Seal(const Secret& payloadKey, std::uint64_t index, bool last, std::span<const std::uint8_t> plain,
-                     std::span<std::uint8_t> sealed);
+        std::span<std::uint8_t> sealed);
     // False, with plain wiped, when the chunk is not this one of this payload; plain is TagSize
     // bytes shorter than sealed.
     [[nodiscard]] static bool Open(const Secret& payloadKey, std::uint64_t index, bool last,
-                                   std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plain);
+        std::span<const std::uint8_t> sealed, std::span<std::uint8_t> plain);
 };
 
 } // namespace vellora

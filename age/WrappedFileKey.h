@@ -16,7 +16,8 @@ public:
     // Raises std::invalid_argument without recipients.
     static WrappedFileKey ForRecipients(std::span<const X25519Recipient> recipients);
     // Raises AgeError EmptyPassphrase for an empty passphrase.
-    static WrappedFileKey ForPassphrase(const Secret& passphrase, int workFactor = PassphraseRecipient::DefaultWorkFactor);
+    static WrappedFileKey ForPassphrase(
+        const Secret& passphrase, int workFactor = PassphraseRecipient::DefaultWorkFactor);
 
     // The whole header, with its MAC.
     const std::string& Header() const { return header; }

@@ -13,6 +13,8 @@ namespace vellora {
 namespace {
 
 constexpr std::string_view HumanPart = "age-secret-key-";
+// A plugin's identities; the post-quantum ones start with HumanPart.
+constexpr std::string_view PluginPart = "age-plugin-";
 constexpr std::string_view WrapLabel = "age-encryption.org/v1/X25519";
 
 X25519Recipient::PublicKey PublicKeyOf(const Secret& secretKey)
@@ -43,7 +45,7 @@ X25519Identity X25519Identity::Parse(std::string_view text)
     if (decoded && decoded->humanPart == HumanPart && decoded->data.Size() == crypto_scalarmult_SCALARBYTES) {
         return X25519Identity(std::move(decoded->data));
     }
-    if (decoded && decoded->humanPart.starts_with(HumanPart)) {
+    if (decoded && (decoded->humanPart.starts_with(HumanPart) || decoded->humanPart.starts_with(PluginPart))) {
         throw AgeError(AgeErrorCause::UnsupportedRecipientType, decoded->humanPart);
     }
     throw AgeError(AgeErrorCause::InvalidKey);

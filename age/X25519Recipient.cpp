@@ -14,6 +14,8 @@ namespace vellora {
 namespace {
 
 constexpr std::string_view HumanPart = "age";
+// What the other age recipients' parts start with: post-quantum, tagged, plugins.
+constexpr std::string_view OtherRecipientPart = "age1";
 constexpr std::string_view WrapLabel = "age-encryption.org/v1/X25519";
 
 } // namespace
@@ -26,7 +28,7 @@ X25519Recipient X25519Recipient::Parse(std::string_view text)
         std::copy(decoded->data.Bytes().begin(), decoded->data.Bytes().end(), key.begin());
         return X25519Recipient(key);
     }
-    if (decoded && decoded->humanPart.starts_with(HumanPart)) {
+    if (decoded && decoded->humanPart.starts_with(OtherRecipientPart)) {
         throw AgeError(AgeErrorCause::UnsupportedRecipientType, decoded->humanPart);
     }
     throw AgeError(AgeErrorCause::InvalidKey);
@@ -52,7 +54,7 @@ Stanza X25519Recipient::Wrap(const Secret& fileKey) const
     salt.insert(salt.end(), key.begin(), key.end());
     const Secret wrapKey = DeriveHkdfSha256(shared.Bytes(), salt, WrapLabel);
     return Stanza { { std::string(X25519Identity::StanzaType), Base64::Encode(share, Base64::Padding::None) },
-                    FileKeyWrapping::Seal(wrapKey, fileKey) };
+        FileKeyWrapping::Seal(wrapKey, fileKey) };
 }
 
 } // namespace vellora

@@ -132,12 +132,11 @@ const std::set<AgeErrorCause>& CausesFor(const std::string& expect)
     static const std::set<AgeErrorCause> none;
     // The payload's nonce is read with the header: a file cut inside it is a header failure.
     static const std::set<AgeErrorCause> header { AgeErrorCause::HeaderMalformed, AgeErrorCause::UnsupportedVersion,
-                                                  AgeErrorCause::WorkFactorTooHigh, AgeErrorCause::NotAgeFile,
-                                                  AgeErrorCause::Truncated };
+        AgeErrorCause::WorkFactorTooHigh, AgeErrorCause::NotAgeFile, AgeErrorCause::Truncated };
     static const std::set<AgeErrorCause> hmac { AgeErrorCause::AuthenticationFailed };
     static const std::set<AgeErrorCause> noMatch { AgeErrorCause::NoMatchingIdentity, AgeErrorCause::WrongPassphrase };
     static const std::set<AgeErrorCause> payload { AgeErrorCause::AuthenticationFailed, AgeErrorCause::Truncated,
-                                                   AgeErrorCause::TrailingData, AgeErrorCause::PayloadMalformed };
+        AgeErrorCause::TrailingData, AgeErrorCause::PayloadMalformed };
     // Text that starts with neither the binary header nor the BEGIN line is no age file at all.
     static const std::set<AgeErrorCause> armor { AgeErrorCause::ArmorMalformed, AgeErrorCause::NotAgeFile };
     if (expect == "header failure") {
@@ -184,7 +183,8 @@ Outcome Judge(const Vector& vector)
     try {
         MemorySource source(vector.file);
         AgeDecryptor decryptor(source, keys);
-        for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty(); chunk = decryptor.NextChunk()) {
+        for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty();
+             chunk = decryptor.NextChunk()) {
             crypto_hash_sha256_update(&hash, chunk.data(), chunk.size());
             released += chunk.size();
         }
@@ -205,7 +205,9 @@ Outcome Judge(const Vector& vector)
     if (vector.expect == "success") {
         return !failure && releasedAsExpected
             ? Outcome { Verdict::Behaves, "" }
-            : Outcome { Verdict::Misbehaves, (failure ? "refused (cause " + std::to_string(static_cast<int>(*failure)) + "), " : "") + releasedText };
+            : Outcome { Verdict::Misbehaves,
+                  (failure ? "refused (cause " + std::to_string(static_cast<int>(*failure)) + "), " : "")
+                      + releasedText };
     }
     if (!failure || !releasedAsExpected) {
         return { Verdict::Misbehaves, (failure ? "" : "accepted, ") + releasedText };
@@ -228,7 +230,7 @@ TEST_P(TestkitVector, GivesItsPayloadOrIsRefusedWithNothingReleased)
 }
 
 INSTANTIATE_TEST_SUITE_P(Testkit, TestkitVector, ::testing::ValuesIn(AllVectors()),
-                         [](const ::testing::TestParamInfo<Vector>& vector) { return vector.param.name; });
+    [](const ::testing::TestParamInfo<Vector>& vector) { return vector.param.name; });
 
 // The counts for the record: every vector, each judged once more.
 TEST(Testkit, CountsEveryVector)

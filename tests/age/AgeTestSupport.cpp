@@ -1,0 +1,38 @@
+#include "tests/age/AgeTestSupport.h"
+
+#include "age/MemorySink.h"
+#include "age/MemorySource.h"
+
+#include <algorithm>
+
+namespace vellora::test {
+
+std::vector<std::uint8_t> EncryptToMemory(
+    std::span<const std::uint8_t> plain, const WrappedFileKey& key, AgeEncryptor::Form form, std::size_t pieceSize)
+{
+    MemorySink sink;
+    AgeEncryptor encryptor(sink, key, form);
+    for (std::size_t at = 0; at < plain.size(); at += pieceSize) {
+        encryptor.Write(plain.subspan(at, std::min(pieceSize, plain.size() - at)));
+    }
+    encryptor.Finish();
+    return sink.Bytes();
+}
+
+Decrypted DecryptFromMemory(std::span<const std::uint8_t> file, const DecryptionKeys& keys)
+{
+    Decrypted result;
+    try {
+        MemorySource source(file);
+        AgeDecryptor decryptor(source, keys);
+        for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty();
+             chunk = decryptor.NextChunk()) {
+            result.released.insert(result.released.end(), chunk.begin(), chunk.end());
+        }
+    } catch (const AgeError& error) {
+        result.failure = error.cause();
+    }
+    return result;
+}
+
+} // namespace vellora::test
