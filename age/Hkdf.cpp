@@ -17,9 +17,11 @@ Secret DeriveHkdfSha256(std::span<const std::uint8_t> inputKey, std::span<const 
     Secret state = Secret::OfSize(sizeof(crypto_auth_hmacsha256_state));
     auto* hmac = reinterpret_cast<crypto_auth_hmacsha256_state*>(state.MutableBytes().data());
 
-    // An empty salt is a key of zeros, which HMAC pads to the same block as no key at all.
+    // An empty salt is a key of zeros, which HMAC pads to the same block as no key at all;
+    // libsodium wants a pointer even for no bytes.
+    const std::uint8_t noSalt = 0;
     Secret pseudoRandomKey = Secret::OfSize(HashLength);
-    crypto_auth_hmacsha256_init(hmac, salt.data(), salt.size());
+    crypto_auth_hmacsha256_init(hmac, salt.empty() ? &noSalt : salt.data(), salt.size());
     crypto_auth_hmacsha256_update(hmac, inputKey.data(), inputKey.size());
     crypto_auth_hmacsha256_final(hmac, pseudoRandomKey.MutableBytes().data());
 

@@ -12,7 +12,7 @@ scripts/setup.sh --target fuzzers fuzz >/dev/null
 fuzzers=("$@")
 if ((${#fuzzers[@]} == 0)); then
     fuzzers=(HexTextFuzzer DecryptFileFuzzer FileRoundTripFuzzer CodePage932Fuzzer ArgumentParserFuzzer
-        PasswordSourceFuzzer)
+        PasswordSourceFuzzer AgeFormatFuzzer)
 fi
 mkdir -p build/fuzz/crashes
 failed=()
