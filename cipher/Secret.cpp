@@ -53,7 +53,10 @@ Secret Secret::OfSize(std::size_t size)
 {
     Secret secret;
     secret.Reserve(size);
-    std::memset(secret.data, 0, size);
+    // No memory is reserved for no bytes, and memset takes no null pointer even for none.
+    if (size > 0) {
+        std::memset(secret.data, 0, size);
+    }
     secret.size = size;
     return secret;
 }

@@ -92,6 +92,12 @@ TEST(Secret, OfSizeIsZeroedAndFilledInPlace)
     }
     key.MutableBytes()[31] = 7;
     EXPECT_EQ(key.Bytes()[31], 7);
+
+    // No bytes, as a Bech32 string without data decodes to: empty, and growing from there.
+    Secret none = Secret::OfSize(0);
+    EXPECT_TRUE(none.Empty());
+    none.Append("x");
+    EXPECT_EQ(none.View(), "x");
 }
 
 TEST(Secret, ItsMemoryIsLeftOutOfCoreDumps)
