@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace vellora {
 namespace {
@@ -26,20 +25,46 @@ std::uint32_t PolyMod(std::span<const std::uint8_t> words)
     return check;
 }
 
-// The human part expanded as the checksum covers it, followed by the words.
-std::vector<std::uint8_t> ChecksumInput(std::string_view humanPart, std::span<const std::uint8_t> words)
+// The human part expanded as the checksum covers it, then the words, then room for a checksum
+// when one is to be made. In a Secret, since the words are an identity's.
+Secret ChecksumInput(std::string_view humanPart, std::span<const std::uint8_t> words, std::size_t room)
 {
-    std::vector<std::uint8_t> input;
-    input.reserve(humanPart.size() * 2 + 1 + words.size());
+    Secret input = Secret::OfSize(humanPart.size() * 2 + 1 + words.size() + room);
+    std::span<std::uint8_t> out = input.MutableBytes();
+    std::size_t at = 0;
     for (const char c : humanPart) {
-        input.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) >> 5));
+        out[at++] = static_cast<std::uint8_t>(static_cast<unsigned char>(c) >> 5);
     }
-    input.push_back(0);
+    out[at++] = 0;
     for (const char c : humanPart) {
-        input.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) & 31));
+        out[at++] = static_cast<std::uint8_t>(static_cast<unsigned char>(c) & 31);
     }
-    input.insert(input.end(), words.begin(), words.end());
+    std::copy(words.begin(), words.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
     return input;
+}
+
+struct Regrouped {
+    std::size_t count;
+    // The bits left over at the end, fewer than a whole value of the input.
+    int spareCount;
+    std::uint32_t spareBits;
+};
+
+// Regroups values of fromBits bits into values of toBits bits, most significant bits first.
+Regrouped Regroup(std::span<const std::uint8_t> in, int fromBits, int toBits, std::span<std::uint8_t> out)
+{
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    std::size_t count = 0;
+    for (const std::uint8_t value : in) {
+        bits = (bits << fromBits | value) & 0xFFF;
+        bitCount += fromBits;
+        while (bitCount >= toBits) {
+            bitCount -= toBits;
+            out[count++] = static_cast<std::uint8_t>(bits >> bitCount & ((1U << toBits) - 1));
+        }
+    }
+    return { count, bitCount, bits & ((1U << bitCount) - 1) };
 }
 
 char Lower(char c)
@@ -53,24 +78,13 @@ Secret Bech32::Encode(std::string_view humanPart, std::span<const std::uint8_t> 
 {
     // The words live in a Secret too: they are the identity, five bits at a time.
     Secret words = Secret::OfSize((data.size() * 8 + 4) / 5 + ChecksumLength);
-    std::size_t count = 0;
-    std::uint32_t bits = 0;
-    int bitCount = 0;
-    for (const std::uint8_t byte : data) {
-        bits = (bits << 8 | byte) & 0xFFF;
-        bitCount += 8;
-        while (bitCount >= 5) {
-            bitCount -= 5;
-            words.MutableBytes()[count++] = static_cast<std::uint8_t>(bits >> bitCount & 31);
-        }
+    const Regrouped regrouped = Regroup(data, 8, 5, words.MutableBytes());
+    std::size_t count = regrouped.count;
+    if (regrouped.spareCount > 0) {
+        words.MutableBytes()[count++] = static_cast<std::uint8_t>(regrouped.spareBits << (5 - regrouped.spareCount));
     }
-    if (bitCount > 0) {
-        words.MutableBytes()[count++] = static_cast<std::uint8_t>(bits << (5 - bitCount) & 31);
-    }
-    std::vector<std::uint8_t> input = ChecksumInput(humanPart, words.Bytes().first(count));
-    input.insert(input.end(), ChecksumLength, 0);
-    const std::uint32_t checksum = PolyMod(input) ^ 1;
-    std::fill(input.begin(), input.end(), std::uint8_t { 0 });
+    const Secret input = ChecksumInput(humanPart, words.Bytes().first(count), ChecksumLength);
+    const std::uint32_t checksum = PolyMod(input.Bytes()) ^ 1;
     for (std::size_t i = 0; i < ChecksumLength; ++i) {
         words.MutableBytes()[count++] = static_cast<std::uint8_t>(checksum >> (5 * (5 - i)) & 31);
     }
@@ -117,30 +131,15 @@ std::optional<Bech32::Decoded> Bech32::Decode(std::string_view text, std::size_t
         }
         words.MutableBytes()[i] = static_cast<std::uint8_t>(value);
     }
-    std::vector<std::uint8_t> input = ChecksumInput(decoded.humanPart, words.Bytes());
-    const bool checksumValid = PolyMod(input) == 1;
-    std::fill(input.begin(), input.end(), std::uint8_t { 0 });
-    if (!checksumValid) {
+    if (PolyMod(ChecksumInput(decoded.humanPart, words.Bytes(), 0).Bytes()) != 1) {
         return std::nullopt;
     }
 
     const std::span<const std::uint8_t> dataWords = words.Bytes().first(words.Size() - ChecksumLength);
     decoded.data = Secret::OfSize(dataWords.size() * 5 / 8);
-    std::size_t count = 0;
-    std::uint32_t bits = 0;
-    int bitCount = 0;
-    for (const std::uint8_t word : dataWords) {
-        bits = (bits << 5 | word) & 0xFFF;
-        bitCount += 5;
-        if (bitCount >= 8) {
-            bitCount -= 8;
-            decoded.data.MutableBytes()[count++] = static_cast<std::uint8_t>(bits >> bitCount);
-        }
-    }
+    const Regrouped regrouped = Regroup(dataWords, 5, 8, decoded.data.MutableBytes());
     // A whole word left over, or bits that are not zero, would give one key two spellings.
-    const bool wholeBytes = bitCount < 5 && (bits & ((1U << bitCount) - 1)) == 0;
-    bits = 0;
-    if (!wholeBytes) {
+    if (regrouped.spareCount >= 5 || regrouped.spareBits != 0) {
         return std::nullopt;
     }
     return decoded;
