@@ -1,0 +1,81 @@
+// The age core's payload in memory, one thread: the rate a file is encrypted to an X25519
+// recipient and decrypted again, header included, and a single chunk sealed, the unit a
+// several-thread encryption would divide the work into.
+#include "age/AgeDecryptor.h"
+#include "age/AgeEncryptor.h"
+#include "age/MemorySink.h"
+#include "age/MemorySource.h"
+#include "age/StreamChunk.h"
+#include "age/X25519Identity.h"
+#include "tests/support/FileTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace vellora {
+namespace {
+
+constexpr std::size_t FileSize = 64 * 1024 * 1024;
+
+// Takes the bytes and keeps only their count, so that the benchmark measures the sealing.
+class CountingSink : public ByteSink {
+public:
+    void Write(std::span<const std::uint8_t> data) override { count += data.size(); }
+    std::size_t count = 0;
+};
+
+void AgeEncryptInMemory(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> plain = test::PatternBytes(FileSize);
+    const X25519Identity identity = X25519Identity::Generate();
+    for (auto _ : state) {
+        CountingSink sink;
+        AgeEncryptor encryptor(sink, WrappedFileKey::ForRecipients(std::vector { identity.Recipient() }));
+        encryptor.Write(plain);
+        encryptor.Finish();
+        benchmark::DoNotOptimize(sink.count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
+}
+BENCHMARK(AgeEncryptInMemory)->Unit(benchmark::kMillisecond);
+
+void AgeDecryptInMemory(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> plain = test::PatternBytes(FileSize);
+    const X25519Identity identity = X25519Identity::Generate();
+    MemorySink file;
+    AgeEncryptor encryptor(file, WrappedFileKey::ForRecipients(std::vector { identity.Recipient() }));
+    encryptor.Write(plain);
+    encryptor.Finish();
+    DecryptionKeys keys;
+    keys.Add(X25519Identity::Parse(identity.Encode().View()));
+    for (auto _ : state) {
+        MemorySource source(file.Bytes());
+        AgeDecryptor decryptor(source, keys);
+        std::size_t released = 0;
+        for (auto chunk = decryptor.NextChunk(); !chunk.empty(); chunk = decryptor.NextChunk()) {
+            released += chunk.size();
+        }
+        benchmark::DoNotOptimize(released);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
+}
+BENCHMARK(AgeDecryptInMemory)->Unit(benchmark::kMillisecond);
+
+void StreamChunkSeal(benchmark::State& state)
+{
+    const Secret key = Secret::OfSize(32);
+    const std::vector<std::uint8_t> plain = test::PatternBytes(StreamChunk::PlainSize);
+    std::vector<std::uint8_t> sealed(StreamChunk::SealedSize);
+    std::uint64_t index = 0;
+    for (auto _ : state) {
+        StreamChunk::Seal(key, index++, false, plain, sealed);
+        benchmark::DoNotOptimize(sealed.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * StreamChunk::PlainSize));
+}
+BENCHMARK(StreamChunkSeal);
+
+} // namespace
+} // namespace vellora
