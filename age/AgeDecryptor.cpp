@@ -55,7 +55,7 @@ AgeDecryptor::AgeDecryptor(ByteSource& source, const DecryptionKeys& keys)
         throw AgeError(AgeErrorCause::Truncated);
     }
     payloadKey = StreamChunk::PayloadKey(fileKey, nonce);
-    sealed.resize(StreamChunk::SealedSize);
+    sealed.resize(StreamChunk::SealedSize + 1);
 }
 
 std::span<const std::uint8_t> AgeDecryptor::NextChunk()
@@ -66,20 +66,25 @@ std::span<const std::uint8_t> AgeDecryptor::NextChunk()
     if (finished) {
         return {};
     }
-    const std::size_t count = payload->Read(sealed);
+    // One byte past a full chunk is read with it: whether there is one tells whether the chunk
+    // can be the last. That byte, when there, starts the next chunk.
+    const std::size_t carried = carriesByte ? 1 : 0;
+    const std::size_t read = carried + payload->Read(std::span(sealed).subspan(carried));
+    const bool last = read <= StreamChunk::SealedSize;
+    const std::size_t count = std::min(read, StreamChunk::SealedSize);
     if (count < StreamChunk::TagSize) {
         throw AgeError(AgeErrorCause::Truncated);
     }
-    // A full chunk with more after it cannot be the last; any other chunk must be.
-    const bool last = count < sealed.size() || payload->AtEnd();
     const std::span<const std::uint8_t> chunk = std::span(sealed).first(count);
     plain.resize(count - StreamChunk::TagSize);
+    carriesByte = !last;
     if (StreamChunk::Open(payloadKey, index, last, chunk, plain)) {
         if (last && plain.empty() && index > 0) {
             throw AgeError(AgeErrorCause::PayloadMalformed);
         }
         ++index;
         finished = last;
+        sealed.front() = sealed.back();
         return plain;
     }
     // A full chunk that opens with the other flag is authentic, and is given out as such; the
@@ -89,11 +94,12 @@ std::span<const std::uint8_t> AgeDecryptor::NextChunk()
         throw AgeError(AgeErrorCause::AuthenticationFailed);
     }
     laterFailure = last ? AgeErrorCause::Truncated : AgeErrorCause::TrailingData;
-    if (count < sealed.size()) {
+    if (count < StreamChunk::SealedSize) {
         std::fill(plain.begin(), plain.end(), std::uint8_t { 0 });
         throw AgeError(*laterFailure);
     }
     ++index;
+    sealed.front() = sealed.back();
     return plain;
 }
 

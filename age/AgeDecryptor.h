@@ -47,7 +47,9 @@ private:
     // input, or the armor's decoded bytes.
     BufferedSource* payload;
     Secret payloadKey;
+    // A sealed chunk and the byte after it.
     std::vector<std::uint8_t> sealed;
+    bool carriesByte = false;
     std::vector<std::uint8_t> plain;
     std::uint64_t index = 0;
     bool finished = false;

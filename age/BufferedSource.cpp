@@ -17,16 +17,21 @@ BufferedSource::BufferedSource(ByteSource& unbuffered)
 
 void BufferedSource::Fill(std::size_t count)
 {
-    if (start > 0 && (start == buffer.size() || start >= ReadAhead)) {
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(start));
-        start = 0;
+    if (ended || end - start >= count) {
+        return;
     }
-    while (!ended && buffer.size() - start < count) {
-        const std::size_t held = buffer.size();
-        const std::size_t wanted = std::max(ReadAhead, count - (held - start));
-        buffer.resize(held + wanted);
-        const std::size_t read = source.Read(std::span(buffer).subspan(held));
-        buffer.resize(held + read);
+    // What is held moves to the front, and the buffer grows only for a longer look ahead: its
+    // bytes are read into where they lie, never cleared first.
+    std::memmove(buffer.data(), buffer.data() + start, end - start);
+    end -= start;
+    start = 0;
+    if (buffer.size() < std::max(count, ReadAhead)) {
+        buffer.resize(std::max(count, ReadAhead));
+    }
+    while (!ended && end < count) {
+        const std::size_t wanted = buffer.size() - end;
+        const std::size_t read = source.Read(std::span(buffer).subspan(end));
+        end += read;
         ended = read < wanted;
     }
 }
@@ -34,12 +39,12 @@ void BufferedSource::Fill(std::size_t count)
 std::span<const std::uint8_t> BufferedSource::Peek(std::size_t count)
 {
     Fill(count);
-    return std::span<const std::uint8_t>(buffer).subspan(start, std::min(count, buffer.size() - start));
+    return std::span<const std::uint8_t>(buffer).subspan(start, std::min(count, end - start));
 }
 
 std::size_t BufferedSource::Read(std::span<std::uint8_t> out)
 {
-    std::size_t done = std::min(out.size(), buffer.size() - start);
+    std::size_t done = std::min(out.size(), end - start);
     if (done > 0) {
         std::memcpy(out.data(), buffer.data() + start, done);
         start += done;

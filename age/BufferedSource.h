@@ -21,7 +21,6 @@ public:
     bool ReadLine(std::string& line, std::size_t maxLength);
     // Up to count of the next bytes, without reading them; fewer only at the end of the source.
     std::span<const std::uint8_t> Peek(std::size_t count);
-    bool AtEnd() { return Peek(1).empty(); }
 
 private:
     // Reads from the source until count bytes are buffered or it ends.
@@ -29,7 +28,9 @@ private:
 
     ByteSource& source;
     std::vector<std::uint8_t> buffer;
+    // The bytes held are those from start to end.
     std::size_t start = 0;
+    std::size_t end = 0;
     bool ended = false;
 };
 

@@ -234,7 +234,7 @@ TEST(AgeHeader, StanzasWrittenAreReadBackWithTheirMac)
     }
     EXPECT_TRUE(header.MacMatches(fileKey));
     EXPECT_FALSE(header.MacMatches(Secret("0123456789abcdeF")));
-    EXPECT_TRUE(buffered.AtEnd());
+    EXPECT_TRUE(buffered.Peek(1).empty());
 }
 
 TEST(AgeDecryptor, RecognisesTheTwoFormsByTheirFirstBytes)
