@@ -22,9 +22,11 @@ void BufferedSource::Fill(std::size_t count)
     }
     // What is held moves to the front, and the buffer grows only for a longer look ahead: its
     // bytes are read into where they lie, never cleared first.
-    std::memmove(buffer.data(), buffer.data() + start, end - start);
-    end -= start;
-    start = 0;
+    if (start > 0) {
+        std::memmove(buffer.data(), buffer.data() + start, end - start);
+        end -= start;
+        start = 0;
+    }
     if (buffer.size() < std::max(count, ReadAhead)) {
         buffer.resize(std::max(count, ReadAhead));
     }
