@@ -192,14 +192,4 @@ FileBatch::Result FileBatch::Run(
     return result;
 }
 
-std::string ShredQuestionFor(std::size_t fileCount)
-{
-    return FillText(UserTexts::ShredQuestionCounted, { UserTexts::ShredQuestion, std::to_string(fileCount) });
-}
-
-std::string ReplaceQuestionFor(std::size_t fileCount)
-{
-    return FillText(UserTexts::ReplaceQuestion, { std::to_string(fileCount) });
-}
-
 } // namespace vellora

@@ -99,9 +99,4 @@ private:
     OutputName outputName;
 };
 
-// The shred question with the number of files that it would destroy.
-std::string ShredQuestionFor(std::size_t fileCount);
-// The question before a batch that would replace fileCount files already there.
-std::string ReplaceQuestionFor(std::size_t fileCount);
-
 } // namespace vellora

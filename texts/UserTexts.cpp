@@ -21,4 +21,14 @@ std::string FillText(std::string_view text, std::initializer_list<std::string_vi
     return filled;
 }
 
+std::string ShredQuestionFor(std::size_t fileCount)
+{
+    return FillText(UserTexts::ShredQuestionCounted, { UserTexts::ShredQuestion, std::to_string(fileCount) });
+}
+
+std::string ReplaceQuestionFor(std::size_t fileCount)
+{
+    return FillText(UserTexts::ReplaceQuestion, { std::to_string(fileCount) });
+}
+
 } // namespace vellora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -339,5 +340,10 @@ namespace vellora {
 // The text with %1 replaced by the first value, %2 by the second and so on, each place filled
 // once from the text as written: a value that itself holds "%1" is left as it is.
 std::string FillText(std::string_view text, std::initializer_list<std::string_view> values);
+
+// The shred question with the number of files that it would destroy.
+std::string ShredQuestionFor(std::size_t fileCount);
+// The question before a batch that would replace fileCount files already there.
+std::string ReplaceQuestionFor(std::size_t fileCount);
 
 } // namespace vellora
