@@ -9,7 +9,7 @@
 
 namespace vellora {
 
-void CommandDispatch::Run(QWidget* window, const std::function<void()>& command)
+void CommandDispatch::Run(QWidget* window, CommandOrigin origin, const std::function<void()>& command)
 {
     try {
         command();
@@ -18,7 +18,9 @@ void CommandDispatch::Run(QWidget* window, const std::function<void()>& command)
     } catch (const std::bad_alloc&) {
         MessageBoxes::Show(window, UiText(UserTexts::OutOfMemory), MessageIcon::Warning);
     } catch (...) {
-        MessageBoxes::Show(window, UiText(UserTexts::InternalError), MessageIcon::Stop);
+        const std::string_view text
+            = origin == CommandOrigin::NoControl ? UserTexts::CommandFailed : UserTexts::InternalError;
+        MessageBoxes::Show(window, UiText(text), MessageIcon::Stop);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "shell/MainToolWindow.h"
 
+#include "clipboard/ClipboardClearSetting.h"
+#include "clipboard/SettingsFile.h"
 #include "shell/AboutDialog.h"
-#include "shell/CommandDispatch.h"
 #include "shell/HelpViewer.h"
 #include "shell/PictureButton.h"
 #include "shell/StartupArguments.h"
+#include "shell/clipboard/ClipboardClearing.h"
 #include "shell/clipboard/ClipboardDecryptDialog.h"
 #include "shell/clipboard/ClipboardEncryptDialog.h"
 #include "shell/files/DropZones.h"
@@ -24,6 +26,9 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
+
+#include <chrono>
+#include <cstring>
 
 namespace vellora {
 namespace {
@@ -54,6 +59,28 @@ bool BelongsTo(const QWidget* widget, const QWidget* owner)
 
 } // namespace
 
+// Counts a command or a menu as running for its whole nested loop; files handed over meanwhile
+// are taken once the last ends.
+class MainToolWindow::Running {
+public:
+    explicit Running(MainToolWindow& owner)
+        : window(owner)
+    {
+        ++window.running;
+    }
+    ~Running()
+    {
+        if (--window.running == 0 && !window.waiting.empty()) {
+            QMetaObject::invokeMethod(&window, &MainToolWindow::TakeWaitingFiles, Qt::QueuedConnection);
+        }
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    MainToolWindow& window;
+};
+
 QString MainToolWindow::AboutEntryText()
 {
     return UiText(UserTexts::AboutEntry);
@@ -66,7 +93,12 @@ MainToolWindow::MainToolWindow(QString versionEntry)
     , progressBar(new QProgressBar)
     , fileCommands(*this, selection, jobSettings, progress)
     , aboutEntry(std::move(versionEntry))
+    , clipboardClearing(new ClipboardClearing(this))
 {
+    const ClipboardClearSetting clearSetting = ClipboardClearSetting::Load();
+    clipboardClearSeconds = clearSetting.seconds;
+    clipboardClearing->SetEnabled(clearSetting.enabled);
+    clipboardClearing->SetDelay(std::chrono::seconds(clipboardClearSeconds));
     appIcon.addFile(QStringLiteral(":/icons/vellora.png"));
     appIcon.addFile(QStringLiteral(":/icons/vellora-16.png"));
     appIcon.addFile(QStringLiteral(":/icons/vellora-64.png"));
@@ -113,37 +145,68 @@ void MainToolWindow::AddButton(DialogTemplate& layout, WindowItem itemId, const 
     button->move(ButtonRow::LeftOf(x), 0);
     button->setToolTip(UiText(toolTip));
     button->setAccessibleName(button->toolTip());
-    connect(
-        button, &PictureButton::clicked, this, [this, command] { Dispatch([this, command] { (this->*command)(); }); });
+    connect(button, &PictureButton::clicked, this,
+        [this, command] { Dispatch(CommandOrigin::Control, [this, command] { (this->*command)(); }); });
 }
 
 void MainToolWindow::Start(const StartupRequest& request)
 {
-    selection.Clear();
-    for (const std::string& path : request.paths) {
-        selection.AppendDropped(path);
+    if (request.command != DropCommand::None || !request.paths.empty()) {
+        Queue({ request.command, request.paths, {} });
     }
-    void (MainToolWindow::*command)() = nullptr;
-    switch (request.command) {
-    case StartupCommand::FileLock:
-        command = &MainToolWindow::OnFileLock;
-        break;
-    case StartupCommand::FileUnlock:
-        command = &MainToolWindow::OnFileUnlock;
-        break;
-    case StartupCommand::Delete:
-        command = &MainToolWindow::OnDelete;
-        break;
-    case StartupCommand::None:
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, command] { Dispatch([this, command] { (this->*command)(); }); }, Qt::QueuedConnection);
 }
 
-void MainToolWindow::Dispatch(const std::function<void()>& command)
+void MainToolWindow::TakeHandOver(const HandOver& handOver)
 {
-    CommandDispatch::Run(this, command);
+    BringToFront(handOver.activationToken);
+    // A start without files and command only asks for the window.
+    if (handOver.command != DropCommand::None || !handOver.paths.empty()) {
+        Queue(handOver);
+    }
+}
+
+void MainToolWindow::Queue(HandOver handOver)
+{
+    waiting.push_back(std::move(handOver));
+    QMetaObject::invokeMethod(this, &MainToolWindow::TakeWaitingFiles, Qt::QueuedConnection);
+}
+
+void MainToolWindow::TakeWaitingFiles()
+{
+    if (running > 0 || waiting.empty()) {
+        return;
+    }
+    HandOver next = std::move(waiting.front());
+    waiting.pop_front();
+    Dispatch(CommandOrigin::Message, [&] {
+        SelectDropped(next.paths);
+        RunDropCommand(next.command);
+    });
+}
+
+void MainToolWindow::BringToFront(const std::string& activationToken)
+{
+    // Wayland lets a window come to the front only with a token from the launcher, which Qt's
+    // Wayland plugin takes from the environment when the window asks to be activated.
+    if (!activationToken.empty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    // Over a dialog that a command runs, the dialog is what the user has to answer first.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr || !BelongsTo(front, this)) {
+        front = this;
+    }
+    front->raise();
+    front->activateWindow();
+}
+
+void MainToolWindow::Dispatch(CommandOrigin origin, const std::function<void()>& command)
+{
+    const Running busy(*this);
+    CommandDispatch::Run(this, origin, command);
 }
 
 // Each clipboard dialog does its whole work itself; its result is of no further use here.
@@ -157,6 +220,9 @@ void MainToolWindow::OnCripUnlock()
 {
     ClipboardDecryptDialog dialog(this);
     dialog.exec();
+    if (dialog.Decrypted()) {
+        clipboardClearing->Watch();
+    }
 }
 
 void MainToolWindow::OnFileLock()
@@ -213,17 +279,27 @@ void MainToolWindow::OnSysCommand(int commandId)
 
 void MainToolWindow::OnDropFiles(const std::vector<std::string>& paths, QPoint point)
 {
+    SelectDropped(paths);
+    RouteDrop(point);
+}
+
+void MainToolWindow::SelectDropped(const std::vector<std::string>& paths)
+{
     activateWindow();
     selection.Clear();
     for (const std::string& path : paths) {
         selection.AppendDropped(path);
     }
-    RouteDrop(point);
 }
 
 void MainToolWindow::RouteDrop(QPoint point)
 {
-    switch (DropCommandAt(point)) {
+    RunDropCommand(DropCommandAt(point));
+}
+
+void MainToolWindow::RunDropCommand(DropCommand command)
+{
+    switch (command) {
     case DropCommand::FileLock:
         OnFileLock();
         break;
@@ -235,6 +311,15 @@ void MainToolWindow::RouteDrop(QPoint point)
         break;
     case DropCommand::None:
         break;
+    }
+}
+
+void MainToolWindow::SetClipboardClearing(bool on)
+{
+    clipboardClearing->SetEnabled(on);
+    if (const int error = ClipboardClearSetting::SaveEnabled(on); error != 0) {
+        const std::string notSaved = FillText(UserTexts::SettingNotSaved, { SettingsFilePath() });
+        MessageBoxes::Show(this, UiText(FillText(UserTexts::WithDetail, { notSaved, std::strerror(error) })));
     }
 }
 
@@ -250,19 +335,24 @@ bool MainToolWindow::eventFilter(QObject* watched, QEvent* event)
     if (!BelongsTo(static_cast<QWidget*>(watched), this)) {
         return false;
     }
-    Dispatch([this] { OnHelp(); });
+    Dispatch(CommandOrigin::NoControl, [this] { OnHelp(); });
     return true;
 }
 
 void MainToolWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (aboutEntry.isEmpty()) {
-        return;
-    }
+    const Running menuOpen(*this);
     QMenu menu(this);
-    const QAction* about = menu.addAction(aboutEntry);
-    if (menu.exec(event->globalPos()) == about) {
-        Dispatch([this] { OnSysCommand(AboutCommandId); });
+    const QAction* about = aboutEntry.isEmpty() ? nullptr : menu.addAction(aboutEntry);
+    QAction* clearing
+        = menu.addAction(UiText(FillText(UserTexts::ClipboardClearEntry, { std::to_string(clipboardClearSeconds) })));
+    clearing->setCheckable(true);
+    clearing->setChecked(clipboardClearing->Enabled());
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen != nullptr && chosen == about) {
+        Dispatch(CommandOrigin::Message, [this] { OnSysCommand(AboutCommandId); });
+    } else if (chosen == clearing) {
+        Dispatch(CommandOrigin::Message, [this, on = clearing->isChecked()] { SetClipboardClearing(on); });
     }
 }
 
@@ -283,7 +373,10 @@ void MainToolWindow::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // The command runs once the drop is over, so that the drag source is not kept waiting.
     QMetaObject::invokeMethod(
-        this, [this, paths = std::move(paths), point] { Dispatch([&] { OnDropFiles(paths, point); }); },
+        this,
+        [this, paths = std::move(paths), point] {
+            Dispatch(CommandOrigin::Message, [&] { OnDropFiles(paths, point); });
+        },
         Qt::QueuedConnection);
 }
 

@@ -2,6 +2,9 @@
 
 #include "files/JobSettings.h"
 #include "files/SelectionList.h"
+#include "shell/CommandDispatch.h"
+#include "shell/HandOverMessage.h"
+#include "shell/files/DropCommand.h"
 #include "shell/files/FileCommands.h"
 #include "shell/files/ProgressRelay.h"
 #include "shell/widgets/ItemIds.h"
@@ -11,6 +14,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +24,7 @@ class QProgressBar;
 
 namespace vellora {
 
+class ClipboardClearing;
 class DialogTemplate;
 struct StartupRequest;
 
@@ -35,9 +40,14 @@ public:
     explicit MainToolWindow(QString versionEntry = AboutEntryText());
     ~MainToolWindow() override;
 
-    // Selects the command line's files as a drop on the window would; its command then starts
-    // as soon as the window's event loop runs, that is once the window shows.
+    // Takes the command line's files and command as a drop on that button, once the window's
+    // event loop runs, that is once the window shows.
     void Start(const StartupRequest& request);
+    // Files and a command from a later start of the program: the window comes to the front and
+    // takes them as a drop on that button. While a command runs (a batch, a dialog, a message) they
+    // wait, and are taken in the order they came once the window is free again: a refusal would
+    // go unread, since a file manager starts the program without a terminal.
+    void TakeHandOver(const HandOver& handOver);
 
     void OnCripLock();
     void OnCripUnlock();
@@ -52,6 +62,7 @@ public:
     // Replaces the selection with the dropped items, folders walked, then routes the drop point.
     void OnDropFiles(const std::vector<std::string>& paths, QPoint point);
     void RouteDrop(QPoint point);
+    void RunDropCommand(DropCommand command);
 
     const SelectionList& Selection() const { return selection; }
 
@@ -62,10 +73,18 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    class Running;
+
     // The button's template x (dialog units) gives its place in the row.
     void AddButton(DialogTemplate& layout, WindowItem itemId, const char* pictureName, std::string_view toolTip, int x,
         void (MainToolWindow::*command)());
-    void Dispatch(const std::function<void()>& command);
+    void Dispatch(CommandOrigin origin, const std::function<void()>& command);
+    void SelectDropped(const std::vector<std::string>& paths);
+    void Queue(HandOver handOver);
+    // Takes the files that wait, one hand-over at a time, unless a command runs.
+    void TakeWaitingFiles();
+    void BringToFront(const std::string& activationToken);
+    void SetClipboardClearing(bool on);
 
     QProgressBar* progressBar;
     ProgressRelay progress;
@@ -74,6 +93,11 @@ private:
     JobSettings jobSettings;
     FileCommands fileCommands;
     QString aboutEntry;
+    ClipboardClearing* clipboardClearing;
+    int clipboardClearSeconds;
+    // Commands and menus running, each in a loop of its own over this window's.
+    int running = 0;
+    std::deque<HandOver> waiting;
 };
 
 } // namespace vellora

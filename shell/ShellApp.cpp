@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "cipher/EngineSetting.h"
+#include "shell/HandOverServer.h"
 #include "shell/MainToolWindow.h"
 #include "shell/widgets/MessageBoxes.h"
 
@@ -15,7 +16,8 @@ ShellApp::ShellApp(int& argc, char** argv)
     setDesktopFileName(QString::fromUtf8(DesktopId));
 }
 
-bool ShellApp::InitInstance(const StartupRequest& request)
+bool ShellApp::InitInstance(
+    const StartupRequest& request, const std::string& socketPath, std::optional<InstanceLock> socketLock)
 {
     // The toolkit's own dialogs (the open-file dialog above all) speak Japanese like the rest.
     if (toolkitTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -27,6 +29,13 @@ bool ShellApp::InitInstance(const StartupRequest& request)
     }
     MainToolWindow window;
     setWindowIcon(window.windowIcon());
+    HandOverServer handOvers;
+    connect(&handOvers, &HandOverServer::handedOver, &window, &MainToolWindow::TakeHandOver);
+    // Without the socket the window still works; later starts then open windows of their own.
+    if (!socketPath.empty()) {
+        handOvers.Listen(socketPath);
+    }
+    socketLock.reset();
     window.Start(request);
     window.exec();
     return false;

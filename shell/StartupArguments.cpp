@@ -16,13 +16,13 @@ namespace {
 
 struct CommandOption {
     std::string_view name;
-    StartupCommand command;
+    DropCommand command;
 };
 
 constexpr std::array<CommandOption, 3> CommandOptions { {
-    { "--encrypt", StartupCommand::FileLock },
-    { "--decrypt", StartupCommand::FileUnlock },
-    { "--shred", StartupCommand::Delete },
+    { "--encrypt", DropCommand::FileLock },
+    { "--decrypt", DropCommand::FileUnlock },
+    { "--shred", DropCommand::Delete },
 } };
 
 // The toolkit's documented options; it reads and removes them itself.
@@ -102,13 +102,11 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
             optionsEnded = true;
             continue;
         }
-        const auto command = std::find_if(CommandOptions.begin(), CommandOptions.end(),
-            [&](const CommandOption& option) { return option.name == argument; });
-        if (command != CommandOptions.end()) {
-            if (request.command != StartupCommand::None) {
+        if (const DropCommand command = CommandOf(argument); command != DropCommand::None) {
+            if (request.command != DropCommand::None) {
                 return Refusal(UserTexts::OneFileCommandOnly, argument);
             }
-            request.command = command->command;
+            request.command = command;
         } else if (Contains(ToolkitFlags, argument)) {
             request.toolkitArguments.push_back(argument);
         } else if (Contains(ToolkitOptionsWithValue, argument)) {
@@ -122,10 +120,24 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
             return Refusal(UserTexts::UnknownOption, std::string_view(argument).substr(0, argument.find('=')));
         }
     }
-    if (request.command == StartupCommand::None && AllEncryptedFiles(request.paths)) {
-        request.command = StartupCommand::FileUnlock;
+    if (request.command == DropCommand::None && AllEncryptedFiles(request.paths)) {
+        request.command = DropCommand::FileUnlock;
     }
     return request;
+}
+
+std::string_view StartupArguments::OptionOf(DropCommand command)
+{
+    const auto option = std::find_if(CommandOptions.begin(), CommandOptions.end(),
+        [&](const CommandOption& candidate) { return candidate.command == command; });
+    return option != CommandOptions.end() ? option->name : std::string_view();
+}
+
+DropCommand StartupArguments::CommandOf(std::string_view name)
+{
+    const auto option = std::find_if(CommandOptions.begin(), CommandOptions.end(),
+        [&](const CommandOption& candidate) { return candidate.name == name; });
+    return option != CommandOptions.end() ? option->command : DropCommand::None;
 }
 
 bool StartupArguments::DisplayNamed(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/files/DropCommand.h"
+
 #include <functional>
 #include <span>
 #include <string>
@@ -8,16 +10,13 @@
 
 namespace vellora {
 
-// The command that starts on the files of the command line once the window shows, as a drop on
-// that button would start it.
-enum class StartupCommand { None, FileLock, FileUnlock, Delete };
-
 // What one command line of the window asks for.
 struct StartupRequest {
     enum class Action { OpenWindow, PrintVersion, PrintHelp, RefuseUsage };
 
     Action action = Action::OpenWindow;
-    StartupCommand command = StartupCommand::None;
+    // Starts on the paths once the window shows, as a drop on that button would start it.
+    DropCommand command = DropCommand::None;
     // Files and folders in command-line order, made absolute as a drop delivers them.
     std::vector<std::string> paths;
     // The toolkit's own options (-platform, -style...), passed on to it unchanged.
@@ -36,6 +35,11 @@ public:
 
     // The arguments after the program name.
     static StartupRequest Parse(std::span<const std::string> arguments);
+
+    // The option that asks for the command ("--encrypt"...), empty for None; and back, None for
+    // a name that is no such option.
+    static std::string_view OptionOf(DropCommand command);
+    static DropCommand CommandOf(std::string_view option);
 
     // Whether the environment (a variable's value, or null when it is not set) or the toolkit's
     // options name a display or a platform to show the window on. Without one the toolkit

@@ -1,12 +1,17 @@
 #include "Version.h"
 #include "cipher/CoreDumps.h"
 #include "files/FileSizeLimit.h"
+#include "shell/HandOverClient.h"
+#include "shell/InstanceAddress.h"
+#include "shell/InstanceLock.h"
 #include "shell/ShellApp.h"
 #include "shell/StartupArguments.h"
 #include "texts/UserTexts.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,28 @@ int main(int argc, char** argv)
         return vellora::StartupArguments::NoDisplayStatus;
     }
 
+    // A window already open on this display takes the files and the command, as a drop on it would.
+    // The lock keeps two starts at once from both finding no window and both taking the socket.
+    const auto environment = [](const char* name) { return std::getenv(name); };
+    const std::optional<vellora::InstanceAddress> address = vellora::InstanceAddress::Find(environment);
+    std::optional<vellora::InstanceLock> socketLock;
+    std::string socketPath;
+    if (address && (socketLock = vellora::InstanceLock::Take(address->lockPath, std::chrono::seconds(5)))) {
+        const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+        const vellora::HandOver handOver { request.command, request.paths, token != nullptr ? token : "" };
+        using Result = vellora::HandOverClient::Result;
+        switch (vellora::HandOverClient::Send(address->socketPath, handOver, std::chrono::seconds(5))) {
+        case Result::Delivered:
+            return 0;
+        case Result::NoWindow:
+            socketPath = address->socketPath;
+            break;
+        case Result::Unanswered:
+            // A window that does not answer keeps its socket; this one opens without.
+            break;
+        }
+    }
+
     // The toolkit sees only its own options, so that no file name is ever taken for one of them.
     std::vector<std::string> toolkitArguments { argv[0] };
     toolkitArguments.insert(toolkitArguments.end(), request.toolkitArguments.begin(), request.toolkitArguments.end());
@@ -45,6 +72,6 @@ int main(int argc, char** argv)
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = static_cast<int>(toolkitArguments.size());
     vellora::ShellApp app(toolkitArgc, toolkitArgv.data());
-    app.InitInstance(request);
+    app.InitInstance(request, socketPath, std::move(socketLock));
     return 0;
 }

@@ -15,6 +15,8 @@ namespace vellora::UserTexts {
 // Failures that leave a command, in the window and on the command line alike.
 inline constexpr std::string_view OutOfMemory = "ﾒﾓﾘが不足しています。";
 inline constexpr std::string_view InternalError = "ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。";
+// In the window, for a command that no control sent (F1's help).
+inline constexpr std::string_view CommandFailed = "ｺﾏﾝﾄﾞの実行に失敗しました。";
 // A message followed by what the system said about it.
 inline constexpr std::string_view WithDetail = "%1 (%2)";
 
@@ -67,8 +69,10 @@ inline constexpr std::string_view OutputTakenMeanwhile
     = "%1 はほかのファイルが先に作られたため置き換えず、%2 は処理していません。";
 // Heads the list of folders whose files were left out because they could not be read.
 inline constexpr std::string_view FoldersNotRead = "次のフォルダは読めなかったため、中のファイルは処理していません:";
-// Ends that list in a message box when it is too long to show; %1 is how many are left out.
+// End such a list of files, or of folders, in a message box when it is too long to show; %1 is
+// how many are left out.
 inline constexpr std::string_view MoreSourcesNotRemoved = "ほか %1 個のファイル";
+inline constexpr std::string_view MoreFoldersNotRead = "ほか %1 個のフォルダ";
 
 // age files; %1 is the file's path (a key file's, or the key as given, for the key texts).
 // A wrong passphrase has WrongPassword's text, as for the legacy files.
@@ -144,6 +148,10 @@ inline constexpr std::string_view AboutEntry = "ﾊﾞｰｼﾞｮﾝ情報(Vell
 inline constexpr std::string_view AboutCaption = "ﾊﾞｰｼﾞｮﾝ情報 Vellora";
 // %1 is the About box's form of the version.
 inline constexpr std::string_view AboutVersionLabel = "Vellora Version %1";
+// The context menu's checkable entry beside the version entry; %1 is the number of seconds.
+inline constexpr std::string_view ClipboardClearEntry = "復号化したﾃｷｽﾄを %1 秒後にｸﾘｯﾌﾟﾎﾞｰﾄﾞから消去 (&C)";
+// %1 is the settings file; followed by what the system said, as WithDetail puts it.
+inline constexpr std::string_view SettingNotSaved = "設定を %1 に保存できませんでした。";
 
 // vellora-cli: prompts and answers on the terminal.
 inline constexpr std::string_view YesNoHint = " [y/N] ";

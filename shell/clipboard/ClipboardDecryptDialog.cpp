@@ -30,7 +30,7 @@ void ClipboardDecryptDialog::accept()
         if (!password) {
             return;
         }
-        DecryptClipboard(password->View(), this);
+        decrypted = DecryptClipboard(password->View(), this);
         ClipboardDialog::accept();
     });
 }

@@ -14,8 +14,12 @@ public:
 
     void accept() override;
 
+    // Whether OK put a decrypted text on the clipboard.
+    bool Decrypted() const { return decrypted; }
+
 private:
     PasswordEdit* passwordEdit;
+    bool decrypted = false;
 };
 
 } // namespace vellora

@@ -52,21 +52,6 @@ bool AskAbout(QWidget& window, const std::string& question, const std::vector<st
     return MessageBoxes::Show(&window, request) == MessageAnswer::Yes;
 }
 
-// A message box has room for the first few paths only.
-QString NotRemovedMessage(std::string_view heading, const std::vector<std::string>& paths)
-{
-    constexpr std::size_t Named = 10;
-    QString text = UiText(heading);
-    for (std::size_t i = 0; i < paths.size() && i < Named; ++i) {
-        text += QLatin1Char('\n') + DisplayPath(paths[i]);
-    }
-    if (paths.size() > Named) {
-        text += QLatin1Char('\n')
-            + UiText(FillText(UserTexts::MoreSourcesNotRemoved, { std::to_string(paths.size() - Named) }));
-    }
-    return text;
-}
-
 // The batch in the window: each file's work on the worker thread of a JobBatch, every message
 // in a box over the window.
 class WindowBatchView : public FileBatchView {
@@ -90,7 +75,7 @@ public:
     void ShowCompleted(std::string_view message) override { batch.ShowMessage(UiText(message)); }
     void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& lines) override
     {
-        batch.ShowMessage(NotRemovedMessage(heading, lines));
+        batch.ShowMessage(FileCommands::ListMessage(heading, lines));
     }
 
 private:
@@ -106,6 +91,22 @@ FileCommands::FileCommands(QWidget& parent, SelectionList& selected, JobSettings
     , jobSettings(settings)
     , progress(progressSink)
 {
+}
+
+// A message box has room for the first few paths only.
+QString FileCommands::ListMessage(std::string_view heading, const std::vector<std::string>& paths)
+{
+    constexpr std::size_t Named = 10;
+    QString text = UiText(heading);
+    for (std::size_t i = 0; i < paths.size() && i < Named; ++i) {
+        text += QLatin1Char('\n') + DisplayPath(paths[i]);
+    }
+    if (paths.size() > Named) {
+        const std::string_view more
+            = heading == UserTexts::FoldersNotRead ? UserTexts::MoreFoldersNotRead : UserTexts::MoreSourcesNotRemoved;
+        text += QLatin1Char('\n') + UiText(FillText(more, { std::to_string(paths.size() - Named) }));
+    }
+    return text;
 }
 
 void FileCommands::ChooseFiles()
@@ -142,7 +143,8 @@ void FileCommands::ShredSelection()
     if (!AskAbout(window, ShredQuestionFor(paths.size()), paths)) {
         return;
     }
-    RunBatch(FileBatch::Shredding());
+    // Shredding shows no wait cursor; the encryption and decryption jobs do.
+    RunBatch(FileBatch::Shredding(), JobBatch::Cursor::Unchanged);
 }
 
 bool FileCommands::EnsureSelection()
@@ -152,7 +154,7 @@ bool FileCommands::EnsureSelection()
     }
     if (selection.IsEmpty() && !selection.UnreadFolders().empty()) {
         // They are why nothing is selected, so they are named instead.
-        MessageBoxes::Show(&window, NotRemovedMessage(UserTexts::FoldersNotRead, selection.UnreadFolders()));
+        MessageBoxes::Show(&window, ListMessage(UserTexts::FoldersNotRead, selection.UnreadFolders()));
         return false;
     }
     if (selection.IsEmpty()) {
@@ -184,12 +186,12 @@ void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch&
     if (!existing.empty() && !AskAbout(window, ReplaceQuestionFor(existing.size()), existing)) {
         return;
     }
-    RunBatch(batch, offered);
+    RunBatch(batch, JobBatch::Cursor::Wait, offered);
 }
 
-void FileCommands::RunBatch(const FileBatch& batch, const ReplaceConsent& consent)
+void FileCommands::RunBatch(const FileBatch& batch, JobBatch::Cursor cursor, const ReplaceConsent& consent)
 {
-    JobBatch jobBatch(window);
+    JobBatch jobBatch(window, cursor);
     WindowBatchView view(jobBatch, progress);
     batch.Run(selection, view, AvailableCores(), consent);
 }

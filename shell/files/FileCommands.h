@@ -4,6 +4,12 @@
 #include "files/JobSettings.h"
 #include "files/ProgressSink.h"
 #include "files/SelectionList.h"
+#include "shell/files/JobBatch.h"
+
+#include <QString>
+
+#include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -25,12 +31,16 @@ public:
     // Asks first; shreds nothing unless the answer is Yes.
     void ShredSelection();
 
+    // A message box's text for a batch's list of files (or of folders) under its heading: the
+    // first few, then how many more.
+    static QString ListMessage(std::string_view heading, const std::vector<std::string>& paths);
+
 private:
     // Runs the file-open dialog when nothing is selected; false (after saying so) when still nothing is.
     bool EnsureSelection();
     // The batch reads jobSettings, which the dialog's answers fill once it ends with OK.
     void RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch& batch);
-    void RunBatch(const FileBatch& batch, const ReplaceConsent& consent = {});
+    void RunBatch(const FileBatch& batch, JobBatch::Cursor cursor, const ReplaceConsent& consent = {});
 
     QWidget& window;
     SelectionList& selection;

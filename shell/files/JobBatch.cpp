@@ -43,15 +43,20 @@ bool IsInput(QEvent::Type type)
 
 } // namespace
 
-JobBatch::JobBatch(QWidget& owner)
+JobBatch::JobBatch(QWidget& owner, Cursor shown)
     : window(owner)
+    , cursor(shown)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (cursor == Cursor::Wait) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
 }
 
 JobBatch::~JobBatch()
 {
-    QApplication::restoreOverrideCursor();
+    if (cursor == Cursor::Wait) {
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 void JobBatch::Run(const std::function<void()>& job)
@@ -80,9 +85,13 @@ void JobBatch::Run(const std::function<void()>& job)
 
 void JobBatch::ShowMessage(const QString& text, MessageIcon icon)
 {
-    QApplication::restoreOverrideCursor();
+    if (cursor == Cursor::Wait) {
+        QApplication::restoreOverrideCursor();
+    }
     MessageBoxes::Show(&window, text, icon);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (cursor == Cursor::Wait) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
 }
 
 bool JobBatch::eventFilter(QObject* watched, QEvent* event)

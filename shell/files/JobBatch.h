@@ -13,13 +13,15 @@ namespace vellora {
 
 // One batch of file jobs. Each job runs on a worker thread while this thread keeps the windows
 // painted and answering; input that arrives meanwhile (clicks, keys, drops, the close box) is
-// discarded, not kept for later. The wait cursor shows from construction to destruction, except
-// under the batch's own message boxes.
+// discarded, not kept for later. With Cursor::Wait the wait cursor shows from construction to
+// destruction, except under the batch's own message boxes; shredding shows none.
 class JobBatch : public QObject {
     Q_OBJECT
 
 public:
-    explicit JobBatch(QWidget& window);
+    enum class Cursor { Wait, Unchanged };
+
+    explicit JobBatch(QWidget& window, Cursor cursor = Cursor::Wait);
     ~JobBatch() override;
 
     JobBatch(const JobBatch&) = delete;
@@ -35,6 +37,7 @@ protected:
 
 private:
     QWidget& window;
+    const Cursor cursor;
 };
 
 } // namespace vellora

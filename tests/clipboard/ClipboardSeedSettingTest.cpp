@@ -1,4 +1,5 @@
 #include "clipboard/ClipboardSeedSetting.h"
+#include "clipboard/SettingsFile.h"
 
 #include "clipboard/HexText.h"
 
@@ -71,15 +72,15 @@ protected:
 
 TEST_F(ClipboardSeedSettingTest, PathFollowsTheConfigurationHome)
 {
-    EXPECT_EQ(ClipboardSettingsPath(), (folder / "Vellora" / "vellora.conf").string());
+    EXPECT_EQ(SettingsFilePath(), (folder / "Vellora" / "vellora.conf").string());
 }
 
-TEST(ClipboardSettingsPath, FallsBackToTheHomeFolder)
+TEST(SettingsFilePath, FallsBackToTheHomeFolder)
 {
     const ScopedEnvironment home("HOME", "/home/someone");
     for (const char* configHome : { static_cast<const char*>(nullptr), "" }) {
         const ScopedEnvironment unset("XDG_CONFIG_HOME", configHome);
-        EXPECT_EQ(ClipboardSettingsPath(), "/home/someone/.config/Vellora/vellora.conf");
+        EXPECT_EQ(SettingsFilePath(), "/home/someone/.config/Vellora/vellora.conf");
     }
 }
 

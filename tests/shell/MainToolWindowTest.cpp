@@ -1,3 +1,4 @@
+#include "tests/support/ClipboardTestSupport.h"
 #include "tests/support/WidgetTestSupport.h"
 
 #include "files/FileError.h"
@@ -28,6 +29,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 using namespace vellora;
 
@@ -43,6 +45,11 @@ QPixmap Solid(QColor colour)
     QPixmap pixmap(PictureButton::Size, PictureButton::Size);
     pixmap.fill(colour);
     return pixmap;
+}
+
+QString ClipboardClearEntry()
+{
+    return UiText(FillText(UserTexts::ClipboardClearEntry, { "10" }));
 }
 
 QColor CentreColour(QWidget& widget)
@@ -73,7 +80,7 @@ private slots:
     void sysCommandOpensAboutForIdsSixteenToThirtyOne();
     void aboutBoxFollowsItsTemplate();
     void contextMenuEntryOpensTheAboutBox();
-    void contextMenuIsAbsentWithoutTheEntryText();
+    void contextMenuLacksTheVersionEntryWithoutItsText();
     void helpFailsWithAMessageWhenTheDocumentIsMissing();
     void functionKeyOpensHelpOnlyWithoutShiftCtrlAlt_data();
     void functionKeyOpensHelpOnlyWithoutShiftCtrlAlt();
@@ -83,6 +90,7 @@ private slots:
     void helpDocumentIsFoundBesideOrInstalled();
     void dispatchReportsEachKindOfFailure_data();
     void dispatchReportsEachKindOfFailure();
+    void helpFailureNamesWhatAskedForHelp();
 };
 
 void MainToolWindowTest::buttonRowStandsInDisplayOrderUnderTheDropZones()
@@ -349,6 +357,7 @@ void MainToolWindowTest::aboutBoxFollowsItsTemplate()
 
 void MainToolWindowTest::contextMenuEntryOpensTheAboutBox()
 {
+    const ScratchConfiguration configuration;
     MainToolWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -368,22 +377,29 @@ void MainToolWindowTest::contextMenuEntryOpensTheAboutBox()
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&window, &click);
     QVERIFY(menuAnswer.Answered());
-    QCOMPARE(entries, QStringList { UiText(UserTexts::AboutEntry) });
+    QCOMPARE(entries, (QStringList { UiText(UserTexts::AboutEntry), ClipboardClearEntry() }));
     QVERIFY(about && about->Answered());
     QCOMPARE(opened, QStringLiteral("vellora::AboutDialog"));
     QVERIFY(window.isVisible());
 }
 
-void MainToolWindowTest::contextMenuIsAbsentWithoutTheEntryText()
+void MainToolWindowTest::contextMenuLacksTheVersionEntryWithoutItsText()
 {
+    const ScratchConfiguration configuration;
     MainToolWindow window { QString() };
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Closes any menu that would show, so that the test cannot hang on it.
-    const ModalAnswer menu([](QWidget& popup) { popup.close(); });
+    QStringList entries;
+    const ModalAnswer menu([&entries](QWidget& popup) {
+        for (QAction* action : static_cast<QMenu&>(popup).actions()) {
+            entries << action->text();
+        }
+        popup.close();
+    });
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&window, &click);
-    QVERIFY(!menu.Answered());
+    QVERIFY(menu.Answered());
+    QCOMPARE(entries, QStringList { ClipboardClearEntry() });
 }
 
 void MainToolWindowTest::helpFailsWithAMessageWhenTheDocumentIsMissing()
@@ -495,6 +511,7 @@ void MainToolWindowTest::helpDocumentIsFoundBesideOrInstalled()
 
 void MainToolWindowTest::dispatchReportsEachKindOfFailure_data()
 {
+    QTest::addColumn<CommandOrigin>("origin");
     QTest::addColumn<std::function<void()>>("command");
     QTest::addColumn<QString>("text");
     QTest::addColumn<MessageIcon>("icon");
@@ -502,31 +519,67 @@ void MainToolWindowTest::dispatchReportsEachKindOfFailure_data()
     // A long path: the message is shown whole.
     const std::string path = "/no/such/" + std::string(200, 'x') + "/ファイル.txt";
     const FileError notFound(FileErrorCause::NotFound, ENOENT, path);
-    QTest::newRow("file error") << std::function<void()>([notFound] { throw notFound; })
-                                << QString::fromStdString(FileErrorMessage(notFound)) << MessageIcon::Stop;
-    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
-                                   << UiText(UserTexts::OutOfMemory) << MessageIcon::Warning;
-    QTest::newRow("other exception") << std::function<void()>([] { throw std::logic_error("broken"); })
-                                     << UiText(UserTexts::InternalError) << MessageIcon::Stop;
-    QTest::newRow("not an exception class")
-        << std::function<void()>([] { throw 42; }) << UiText(UserTexts::InternalError) << MessageIcon::Stop;
+    const std::function<void()> fileError = [notFound] { throw notFound; };
+    const std::function<void()> outOfMemory = [] { throw std::bad_alloc(); };
+    const std::function<void()> otherException = [] { throw std::logic_error("broken"); };
+    const std::function<void()> notAnException = [] { throw 42; };
+    const QString fileErrorText = QString::fromStdString(FileErrorMessage(notFound));
+    // Only an unexpected failure is named by where the command came from.
+    for (const auto& [name, origin, unexpected] :
+        { std::tuple { "control", CommandOrigin::Control, UserTexts::InternalError },
+            std::tuple { "message", CommandOrigin::Message, UserTexts::InternalError },
+            std::tuple { "no control", CommandOrigin::NoControl, UserTexts::CommandFailed } }) {
+        const QString from = QStringLiteral(" from ") + name;
+        QTest::newRow(qPrintable("file error" + from)) << origin << fileError << fileErrorText << MessageIcon::Stop;
+        QTest::newRow(qPrintable("out of memory" + from))
+            << origin << outOfMemory << UiText(UserTexts::OutOfMemory) << MessageIcon::Warning;
+        QTest::newRow(qPrintable("other exception" + from))
+            << origin << otherException << UiText(unexpected) << MessageIcon::Stop;
+        QTest::newRow(qPrintable("not an exception class" + from))
+            << origin << notAnException << UiText(unexpected) << MessageIcon::Stop;
+    }
 }
 
 void MainToolWindowTest::dispatchReportsEachKindOfFailure()
 {
+    QFETCH(CommandOrigin, origin);
     QFETCH(std::function<void()>, command);
     QFETCH(QString, text);
     QFETCH(MessageIcon, icon);
     MessageRecorder messages;
     QWidget window;
-    CommandDispatch::Run(&window, command);
+    CommandDispatch::Run(&window, origin, command);
     QCOMPARE(messages.Texts(), QStringList { text });
     QCOMPARE(messages.shown.front().icon, icon);
     // The next command runs as usual.
     bool ran = false;
-    CommandDispatch::Run(&window, [&ran] { ran = true; });
+    CommandDispatch::Run(&window, origin, [&ran] { ran = true; });
     QVERIFY(ran);
     QCOMPARE(messages.shown.size(), std::size_t { 1 });
+}
+
+// F1 is a command that no control sent; the Help button is a control. The first failure of the
+// help here is the message about the missing document itself.
+void MainToolWindowTest::helpFailureNamesWhatAskedForHelp()
+{
+    QStringList shown;
+    MessageBoxes::SetHandler([&shown](const MessageRequest& request) {
+        shown << request.text;
+        if (request.text == UiText(UserTexts::HelpFailed)) {
+            throw std::runtime_error("no message box");
+        }
+        return MessageAnswer::Ok;
+    });
+    const auto restore = qScopeGuard([] { MessageBoxes::SetHandler({}); });
+    MainToolWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(shown, (QStringList { UiText(UserTexts::HelpFailed), UiText(UserTexts::CommandFailed) }));
+    shown.clear();
+    QTest::mouseClick(Button(window, WindowItem::Help), Qt::LeftButton);
+    QCOMPARE(shown, (QStringList { UiText(UserTexts::HelpFailed), UiText(UserTexts::InternalError) }));
 }
 
 QTEST_MAIN(MainToolWindowTest)

@@ -22,7 +22,7 @@ StartupRequest Parse(const std::vector<std::string>& arguments)
 struct OpeningCase {
     const char* name;
     std::vector<std::string> arguments;
-    StartupCommand command;
+    DropCommand command;
     std::vector<std::string> paths;
 };
 
@@ -44,19 +44,19 @@ TEST_P(StartupOpeningTest, SelectsThePathsAndNamesTheCommand)
 
 // Paths that do not exist count as files, as a drop takes them.
 INSTANTIATE_TEST_SUITE_P(CommandLines, StartupOpeningTest,
-    testing::Values(OpeningCase { "Nothing", {}, StartupCommand::None, {} },
-        OpeningCase { "FilesOnly", { "/d/a.txt", "/d/b" }, StartupCommand::None, { "/d/a.txt", "/d/b" } },
-        OpeningCase { "EveryFileEncrypted", { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" }, StartupCommand::FileUnlock,
+    testing::Values(OpeningCase { "Nothing", {}, DropCommand::None, {} },
+        OpeningCase { "FilesOnly", { "/d/a.txt", "/d/b" }, DropCommand::None, { "/d/a.txt", "/d/b" } },
+        OpeningCase { "EveryFileEncrypted", { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" }, DropCommand::FileUnlock,
             { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" } },
         OpeningCase {
-            "OneFileNotEncrypted", { "/d/a.VLX", "/d/b.txt" }, StartupCommand::None, { "/d/a.VLX", "/d/b.txt" } },
-        OpeningCase { "ExtensionOnlyAtTheEnd", { "/d/a.VLX.txt", "/d/aVLX" }, StartupCommand::None,
-            { "/d/a.VLX.txt", "/d/aVLX" } },
+            "OneFileNotEncrypted", { "/d/a.VLX", "/d/b.txt" }, DropCommand::None, { "/d/a.VLX", "/d/b.txt" } },
         OpeningCase {
-            "EncryptWinsOverTheExtension", { "--encrypt", "/d/a.VLX" }, StartupCommand::FileLock, { "/d/a.VLX" } },
-        OpeningCase { "DecryptAfterThePaths", { "/d/a", "--decrypt" }, StartupCommand::FileUnlock, { "/d/a" } },
-        OpeningCase { "ShredWithoutPathsAsksForThem", { "--shred" }, StartupCommand::Delete, {} },
-        OpeningCase { "OptionsEndAtTwoDashes", { "--", "/d/--encrypt", "/d/x.VLX" }, StartupCommand::None,
+            "ExtensionOnlyAtTheEnd", { "/d/a.VLX.txt", "/d/aVLX" }, DropCommand::None, { "/d/a.VLX.txt", "/d/aVLX" } },
+        OpeningCase {
+            "EncryptWinsOverTheExtension", { "--encrypt", "/d/a.VLX" }, DropCommand::FileLock, { "/d/a.VLX" } },
+        OpeningCase { "DecryptAfterThePaths", { "/d/a", "--decrypt" }, DropCommand::FileUnlock, { "/d/a" } },
+        OpeningCase { "ShredWithoutPathsAsksForThem", { "--shred" }, DropCommand::Delete, {} },
+        OpeningCase { "OptionsEndAtTwoDashes", { "--", "/d/--encrypt", "/d/x.VLX" }, DropCommand::None,
             { "/d/--encrypt", "/d/x.VLX" } }),
     [](const testing::TestParamInfo<OpeningCase>& row) { return row.param.name; });
 
@@ -78,9 +78,9 @@ TEST(StartupArgumentsTest, FolderNamedLikeAnEncryptedFileIsNotDecrypted)
 
     const std::string photos = (folder / "photos.VLX").string();
     const std::string file = (folder / "a.VLX").string();
-    EXPECT_EQ(Parse({ file }).command, StartupCommand::FileUnlock);
-    EXPECT_EQ(Parse({ photos }).command, StartupCommand::None);
-    EXPECT_EQ(Parse({ file, photos }).command, StartupCommand::None);
+    EXPECT_EQ(Parse({ file }).command, DropCommand::FileUnlock);
+    EXPECT_EQ(Parse({ photos }).command, DropCommand::None);
+    EXPECT_EQ(Parse({ file, photos }).command, DropCommand::None);
     std::filesystem::remove_all(folder);
 }
 
@@ -169,7 +169,7 @@ TEST(StartupArgumentsTest, ToolkitOptionsArePassedOnAndTheirValuesAreNoPaths)
     EXPECT_EQ(request.toolkitArguments,
         (std::vector<std::string> { "-platform", "offscreen", "-reverse", "-style", "/d/b.VLX" }));
     EXPECT_EQ(request.paths, (std::vector<std::string> { "/d/a.VLX", afterDashes }));
-    EXPECT_EQ(request.command, StartupCommand::None);
+    EXPECT_EQ(request.command, DropCommand::None);
 }
 
 } // namespace

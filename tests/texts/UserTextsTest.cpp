@@ -77,6 +77,7 @@ TEST_P(PinnedTextTest, IsExactlyTheKnownBytes)
 INSTANTIATE_TEST_SUITE_P(Catalogue, PinnedTextTest,
     ::testing::Values(PinnedText { "OutOfMemory", UserTexts::OutOfMemory, "ﾒﾓﾘが不足しています。" },
         PinnedText { "InternalError", UserTexts::InternalError, "ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。" },
+        PinnedText { "CommandFailed", UserTexts::CommandFailed, "ｺﾏﾝﾄﾞの実行に失敗しました。" },
         PinnedText { "FileErrorGeneric", UserTexts::FileErrorGeneric, "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。" },
         PinnedText { "FileErrorNotFound", UserTexts::FileErrorNotFound, "%1 が見つかりません。" },
         PinnedText { "FileErrorBadPath", UserTexts::FileErrorBadPath, "%1 は無効なﾊﾟｽです。" },

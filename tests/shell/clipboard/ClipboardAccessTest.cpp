@@ -4,6 +4,7 @@
 #include "cipher/CodePage932.h"
 #include "clipboard/ClipboardSeedSetting.h"
 #include "clipboard/HexText.h"
+#include "clipboard/SettingsFile.h"
 #include "shell/clipboard/ClipboardAccess.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
@@ -219,7 +220,7 @@ void ClipboardAccessTest::SeedComesFromTheSettings()
 void ClipboardAccessTest::SettingsFileIsWhereQtKeepsIt()
 {
     QSettings settings(QStringLiteral("Vellora"), QStringLiteral("vellora"));
-    QCOMPARE(settings.fileName(), QString::fromStdString(ClipboardSettingsPath()));
+    QCOMPARE(settings.fileName(), QString::fromStdString(SettingsFilePath()));
     settings.setValue(QStringLiteral("clipboard/seed"), 3000000000u);
     settings.sync();
     QCOMPARE(LoadClipboardSeed(), 3000000000u);

@@ -4,6 +4,8 @@
 #include "files/CipherFileHeader.h"
 #include "files/FileError.h"
 #include "files/FileJobs.h"
+#include "shell/HandOverClient.h"
+#include "shell/HandOverServer.h"
 #include "shell/MainToolWindow.h"
 #include "shell/PictureButton.h"
 #include "shell/StartupArguments.h"
@@ -28,11 +30,14 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vellora;
@@ -152,13 +157,18 @@ private slots:
     void deleteFailureKeepsTheSelectionAndLaterFiles();
     void deleteNamesTheFilesOverwrittenButNotRemoved();
     void fileErrorStillNamesTheFilesOverwrittenButNotRemoved();
+    void waitCursorShowsForEncryptionNotForShredding_data();
+    void waitCursorShowsForEncryptionNotForShredding();
+    void longListsEndWithHowManyFilesOrFoldersMore_data();
+    void longListsEndWithHowManyFilesOrFoldersMore();
     void dropsRouteByTheirPoint_data();
     void dropsRouteByTheirPoint();
     void emptyFolderDroppedOnTheEncryptZoneOpensTheFileDialog();
     void unreadFolderDroppedAloneIsNamed();
     void droppedFolderIsWalkedAndOnlyLocalFilesCount();
-    void startupRequestActsAsADropOnItsButton_data();
-    void startupRequestActsAsADropOnItsButton();
+    void startupAndHandOverActAsADropOnItsButton_data();
+    void startupAndHandOverActAsADropOnItsButton();
+    void handOverDuringACommandWaitsForItsEnd();
 
 private:
     void Choose(const std::vector<std::string>& paths);
@@ -786,6 +796,69 @@ void FileCommandsTest::fileErrorStillNamesTheFilesOverwrittenButNotRemoved()
     QCOMPARE(Texts(window->Selection()), Texts({ kept, missing, later }));
 }
 
+void FileCommandsTest::waitCursorShowsForEncryptionNotForShredding_data()
+{
+    QTest::addColumn<WindowItem>("button");
+    QTest::addColumn<bool>("waitCursor");
+    QTest::addColumn<QString>("finished");
+    QTest::newRow("encrypt") << WindowItem::FileLock << true << Encrypted;
+    QTest::newRow("shred") << WindowItem::Delete << false << Shredded;
+}
+
+// Sampled on every pass of the window's loop while the batch runs; the file is large enough that
+// the job takes many passes.
+void FileCommandsTest::waitCursorShowsForEncryptionNotForShredding()
+{
+    QFETCH(WindowItem, button);
+    QFETCH(bool, waitCursor);
+    QFETCH(QString, finished);
+    Choose({ folder->Write("big.bin", QByteArray(32 << 20, 'b')) });
+    messages->yesNoAnswer = MessageAnswer::Yes;
+    const ModalAnswer password([](QWidget& dialog) { Confirm(dialog, "pw"); });
+    int samples = 0;
+    int waitCursorSamples = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, [&] {
+        ++samples;
+        const QCursor* cursor = QApplication::overrideCursor();
+        waitCursorSamples += cursor != nullptr && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+    });
+    sampler.start(0);
+    Click(button);
+    sampler.stop();
+    QCOMPARE(messages->Texts().back(), finished);
+    QVERIFY(samples > 0);
+    QCOMPARE(waitCursorSamples > 0, waitCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void FileCommandsTest::longListsEndWithHowManyFilesOrFoldersMore_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("lastLine");
+    const QString filesHeading = QString::fromUtf8(UserTexts::SourcesNotRemoved);
+    const QString foldersHeading = QString::fromUtf8(UserTexts::FoldersNotRead);
+    QTest::newRow("12 files") << filesHeading << 12 << QStringLiteral("ほか 2 個のファイル");
+    QTest::newRow("12 folders") << foldersHeading << 12 << QStringLiteral("ほか 2 個のフォルダ");
+    QTest::newRow("10 folders: all shown") << foldersHeading << 10 << QStringLiteral("/d/9");
+}
+
+void FileCommandsTest::longListsEndWithHowManyFilesOrFoldersMore()
+{
+    QFETCH(QString, heading);
+    QFETCH(int, count);
+    QFETCH(QString, lastLine);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back("/d/" + std::to_string(i));
+    }
+    const QStringList lines = FileCommands::ListMessage(heading.toStdString(), paths).split('\n');
+    QCOMPARE(lines.front(), heading);
+    QCOMPARE(lines.size(), 1 + std::min(count, 10) + (count > 10 ? 1 : 0));
+    QCOMPARE(lines.back(), lastLine);
+}
+
 void FileCommandsTest::dropsRouteByTheirPoint_data()
 {
     QTest::addColumn<QPoint>("point");
@@ -879,27 +952,33 @@ void FileCommandsTest::droppedFolderIsWalkedAndOnlyLocalFilesCount()
     QCOMPARE(Texts(window->Selection()), Texts({ single, inner }));
 }
 
-void FileCommandsTest::startupRequestActsAsADropOnItsButton_data()
+void FileCommandsTest::startupAndHandOverActAsADropOnItsButton_data()
 {
-    QTest::addColumn<StartupCommand>("command");
+    QTest::addColumn<bool>("handedOver");
+    QTest::addColumn<DropCommand>("command");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("selection only") << StartupCommand::None << QString();
-    QTest::newRow("encrypt") << StartupCommand::FileLock << QStringLiteral("encrypt");
-    QTest::newRow("decrypt") << StartupCommand::FileUnlock << QStringLiteral("decrypt");
-    QTest::newRow("shred") << StartupCommand::Delete << QString();
+    for (const bool handedOver : { false, true }) {
+        const QString how = handedOver ? QStringLiteral(", handed over") : QStringLiteral(", at the start");
+        QTest::newRow(qPrintable("selection only" + how)) << handedOver << DropCommand::None << QString();
+        QTest::newRow(qPrintable("encrypt" + how)) << handedOver << DropCommand::FileLock << QStringLiteral("encrypt");
+        QTest::newRow(qPrintable("decrypt" + how))
+            << handedOver << DropCommand::FileUnlock << QStringLiteral("decrypt");
+        QTest::newRow(qPrintable("shred" + how)) << handedOver << DropCommand::Delete << QString();
+    }
 }
 
-void FileCommandsTest::startupRequestActsAsADropOnItsButton()
+// Handed over, the files go through the socket from another thread as from a later start, to a
+// window that is open and idle.
+void FileCommandsTest::startupAndHandOverActAsADropOnItsButton()
 {
-    QFETCH(StartupCommand, command);
+    QFETCH(bool, handedOver);
+    QFETCH(DropCommand, command);
     QFETCH(QString, opened);
     Choose({ folder->Write("earlier.txt", "0") });
     const std::string single = folder->Write("single.txt", "1");
     folder->MakeFolder("walked");
     const std::string inside = folder->Write("walked/inside.txt", "2");
-    StartupRequest request;
-    request.command = command;
-    request.paths = { single, folder->Path("walked") };
+    const std::vector<std::string> paths { single, folder->Path("walked") };
 
     QString shown;
     QStringList listed;
@@ -908,15 +987,34 @@ void FileCommandsTest::startupRequestActsAsADropOnItsButton()
         listed = ListTexts(dialog, DialogItem::PathList);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
-    window->Start(request);
-    // Selected at once; the command waits for the event loop.
-    QCOMPARE(Texts(window->Selection()), Texts({ single, inside }));
-    QVERIFY(shown.isEmpty() && messages->shown.empty());
+    HandOverServer server;
+    connect(&server, &HandOverServer::handedOver, &*window, &MainToolWindow::TakeHandOver);
+    if (handedOver) {
+        const std::string socket = folder->Path("window.socket");
+        QVERIFY(server.Listen(socket));
+        std::atomic<bool> done = false;
+        std::atomic<HandOverClient::Result> result = HandOverClient::Result::Unanswered;
+        std::thread start([&] {
+            result = HandOverClient::Send(socket, { command, paths, {} }, std::chrono::seconds(30));
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        start.join();
+        QCOMPARE(result.load(), HandOverClient::Result::Delivered);
+    } else {
+        StartupRequest request;
+        request.command = command;
+        request.paths = paths;
+        window->Start(request);
+        // Nothing happens before the window's event loop runs.
+        QCOMPARE(Texts(window->Selection()), Texts({ folder->Path("earlier.txt") }));
+    }
 
+    QTRY_COMPARE(Texts(window->Selection()), Texts({ single, inside }));
     if (!opened.isEmpty()) {
         QTRY_COMPARE(shown, opened);
         QCOMPARE(listed, Texts({ single, inside }));
-    } else if (command == StartupCommand::Delete) {
+    } else if (command == DropCommand::Delete) {
         QTRY_COMPARE(messages->Texts(), QStringList { ShredQuestion(2) });
     } else {
         QCoreApplication::processEvents();
@@ -925,6 +1023,37 @@ void FileCommandsTest::startupRequestActsAsADropOnItsButton()
     QCOMPARE(Texts(window->Selection()), Texts({ single, inside }));
     QCOMPARE(ReadAll(single), QByteArray("1"));
     QCOMPARE(fileDialogs, 1);
+}
+
+// Files handed over while a dialog runs wait for it, then are taken in the order they came.
+void FileCommandsTest::handOverDuringACommandWaitsForItsEnd()
+{
+    const std::string a = folder->Write("a.txt", "a");
+    const std::string b = folder->Write("b.txt", "b");
+    Choose({ a });
+    QStringList dialogs;
+    QStringList listed;
+    QStringList selectedMeanwhile;
+    std::optional<ModalAnswer> next;
+    const ModalAnswer first([&](QWidget& dialog) {
+        dialogs << DialogKind(dialog);
+        window->TakeHandOver({ DropCommand::FileUnlock, { b }, {} });
+        window->TakeHandOver({ DropCommand::None, { a, b }, {} });
+        QTest::qWait(100);
+        selectedMeanwhile = Texts(window->Selection());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        next.emplace([&](QWidget& second) {
+            dialogs << DialogKind(second);
+            listed = ListTexts(second, DialogItem::PathList);
+            QTest::keyClick(&second, Qt::Key_Escape);
+        });
+    });
+    Click(WindowItem::FileLock);
+    QCOMPARE(selectedMeanwhile, Texts({ a }));
+    QTRY_COMPARE(dialogs, (QStringList { "encrypt", "decrypt" }));
+    QCOMPARE(listed, Texts({ b }));
+    QTRY_COMPARE(Texts(window->Selection()), Texts({ a, b }));
+    QVERIFY(messages->shown.empty());
 }
 
 QTEST_MAIN(FileCommandsTest)
