@@ -1035,19 +1035,23 @@ void FileCommandsTest::handOverDuringACommandWaitsForItsEnd()
     QStringList listed;
     QStringList selectedMeanwhile;
     std::optional<ModalAnswer> next;
-    const ModalAnswer first([&](QWidget& dialog) {
-        dialogs << DialogKind(dialog);
-        window->TakeHandOver({ DropCommand::FileUnlock, { b }, {} });
-        window->TakeHandOver({ DropCommand::None, { a, b }, {} });
-        QTest::qWait(100);
-        selectedMeanwhile = Texts(window->Selection());
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        next.emplace([&](QWidget& second) {
-            dialogs << DialogKind(second);
-            listed = ListTexts(second, DialogItem::PathList);
-            QTest::keyClick(&second, Qt::Key_Escape);
-        });
-    });
+    const ModalAnswer first(
+        [&](QWidget& dialog) {
+            dialogs << DialogKind(dialog);
+            window->TakeHandOver({ DropCommand::FileUnlock, { b }, {} });
+            window->TakeHandOver({ DropCommand::None, { a, b }, {} });
+            QTest::qWait(100);
+            selectedMeanwhile = Texts(window->Selection());
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            next.emplace(
+                [&](QWidget& second) {
+                    dialogs << DialogKind(second);
+                    listed = ListTexts(second, DialogItem::PathList);
+                    QTest::keyClick(&second, Qt::Key_Escape);
+                },
+                std::chrono::seconds(10));
+        },
+        std::chrono::seconds(10));
     Click(WindowItem::FileLock);
     QCOMPARE(selectedMeanwhile, Texts({ a }));
     QTRY_COMPARE(dialogs, (QStringList { "encrypt", "decrypt" }));
