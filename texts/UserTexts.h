@@ -318,6 +318,8 @@ Opens the window with the PATHs selected, as if they were dropped on it; a folde
 every file beneath it, except names that start with ".".
 PATH がすべて .VLX ファイルなら、--decrypt と同じく復号化を始めます。
 When every PATH is a .VLX file, decryption starts as with --decrypt.
+同じディスプレイにウィンドウが開いていれば、PATH とコマンドはそのウィンドウに渡されます。
+With a window open on the same display, the PATHs and the command are handed to it.
 
 オプション (options):
   --encrypt       ウィンドウが開いたらすぐに PATH の暗号化を始めます。
@@ -336,7 +338,8 @@ The password is typed in the dialog, never taken from the command line.
 ウィンドウのない環境では vellora-cli を使ってください。 Without a desktop, use vellora-cli.
 
 終了ステータス (exit status):
-  0  ウィンドウを閉じました、または説明を表示しました。 The window was closed, or text was shown.
+  0  ウィンドウを閉じました、開いているウィンドウに渡しました、または説明を表示しました。
+     The window was closed, the PATHs were handed to the open window, or text was shown.
   1  ディスプレイがありません。 There is no display.
   2  使い方の誤り。 Bad usage.
 )";
