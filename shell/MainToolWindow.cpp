@@ -209,7 +209,8 @@ void MainToolWindow::Dispatch(CommandOrigin origin, const std::function<void()>&
     CommandDispatch::Run(this, origin, command);
 }
 
-// Each clipboard dialog does its whole work itself; its result is of no further use here.
+// Each clipboard dialog does its whole work itself; a decryption only tells the clearing to watch
+// the text it left on the clipboard.
 void MainToolWindow::OnCripLock()
 {
     ClipboardEncryptDialog dialog(this);

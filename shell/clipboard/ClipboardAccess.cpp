@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,8 @@ bool ConvertClipboard(Conversion convert, std::string_view password, Marking mar
         data->setData(SecretHintType, QByteArrayLiteral("secret"));
     }
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    // The clipboard holds the text now; a decrypted one stays nowhere else.
+    std::fill(result.begin(), result.end(), '\0');
     return true;
 }
 
