@@ -44,6 +44,10 @@ void HandOverServer::Accept()
         auto received = std::make_shared<QByteArray>();
         connect(
             connection, &QLocalSocket::readyRead, this, [this, connection, received] { Read(*connection, *received); });
+        // Bytes read in with the connection bring no signal of their own.
+        if (connection->bytesAvailable() > 0) {
+            Read(*connection, *received);
+        }
     }
 }
 

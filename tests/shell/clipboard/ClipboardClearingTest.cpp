@@ -11,7 +11,9 @@
 #include "texts/UserTexts.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace vellora;
 
@@ -86,6 +89,7 @@ private slots:
     void encryptionIsNeverCleared();
     void closingTheWindowClearsWhatIsDue();
     void menuEntryIsRememberedAndKeepsTheOtherSettings();
+    void settingThatCannotBeSavedIsSaidAndStillHoldsForThisWindow();
 
 private:
     std::unique_ptr<MainToolWindow> OpenWindow();
@@ -203,6 +207,24 @@ void ClipboardClearingTest::menuEntryIsRememberedAndKeepsTheOtherSettings()
     QTest::qWait(WellAfter);
     QCOMPARE(TestClipboard::Text(), Plain);
     QVERIFY(messages->shown.empty());
+}
+
+void ClipboardClearingTest::settingThatCannotBeSavedIsSaidAndStillHoldsForThisWindow()
+{
+    // A FIFO where the file should be is never replaced by one.
+    const QString file = QString::fromStdString(SettingsFilePath());
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    const auto window = OpenWindow();
+    QVERIFY(!ChooseTheClearingEntry(*window));
+    QCOMPARE(messages->shown.size(), std::size_t { 1 });
+    const QString notSaved = UiText(FillText(UserTexts::SettingNotSaved, { SettingsFilePath() }));
+    QVERIFY2(messages->shown.front().text.startsWith(notSaved), qPrintable(messages->shown.front().text));
+    QVERIFY(QFileInfo(file).isFile() == false);
+
+    TestClipboard::PutText(CipherText());
+    DecryptThroughTheWindow(*window);
+    QTRY_VERIFY(TestClipboard::Formats().isEmpty());
 }
 
 QTEST_MAIN(ClipboardClearingTest)
