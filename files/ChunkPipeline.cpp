@@ -1,40 +1,21 @@
 #include "files/ChunkPipeline.h"
 
-#include <chrono>
-#include <csignal>
-#include <pthread.h>
+#include "files/SignalFreeThread.h"
+
 #include <utility>
 
 namespace vellora {
 namespace {
 
-// The caller's thread never wakes the I/O thread for a chunk handed back: in a virtual machine
-// waking a sleeping thread costs the waker some 50 to 200 microseconds, several blocks' worth.
-// The I/O thread looks again on its own after this long instead, far sooner than the caller can
-// work through the chunks read ahead; only a caller that would otherwise wait wakes it.
-constexpr std::chrono::milliseconds PollInterval { 2 };
+// The caller's thread wakes a sleeping I/O thread only once this many chunks wait to be written,
+// or when it would wait itself: in a virtual machine waking a sleeping thread costs the waker
+// some 50 to 200 microseconds, several blocks' worth, which once a chunk would show. The chunks
+// read ahead meanwhile keep the caller busy while the I/O thread catches up.
+constexpr std::uint64_t WakeAfter = 4;
 
 // A shorter source is read and written on the caller's thread: starting a second thread and
 // handing the few chunks over and back would cost more than the I/O it could hide.
 constexpr std::int64_t OverlapFrom = 4 * ChunkPipeline::ChunkSize;
-
-// Starts the thread with every signal blocked, so that signals keep coming to the caller's
-// thread, where the job notices them between blocks, as it did before there was a second thread.
-template <typename Body> std::thread StartWithoutSignals(Body body)
-{
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    try {
-        std::thread thread(std::move(body));
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        return thread;
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        throw;
-    }
-}
 
 } // namespace
 
@@ -44,7 +25,7 @@ ChunkPipeline::ChunkPipeline(PosixFile& sourceFile, StagedOutput& outputFile, st
     , ring(std::make_unique_for_overwrite<std::uint8_t[]>(SlotCount * ChunkSize))
 {
     if (expectedLength > OverlapFrom) {
-        io = StartWithoutSignals([this] { Run(); });
+        io = StartWithoutSignals<std::thread>([this] { Run(); });
     }
 }
 
@@ -84,6 +65,8 @@ void ChunkPipeline::Pass()
     ++passedCount;
     if (!io.joinable()) {
         Transfer(lock, false);
+    } else if (ioAsleep && passedCount - writtenCount >= WakeAfter) {
+        ioWake.notify_one();
     }
 }
 
@@ -128,8 +111,10 @@ void ChunkPipeline::Run()
     std::unique_lock lock(mutex);
     // Nothing is written after a failed write: the output is abandoned.
     while (!writeFailure) {
-        if (!ioWake.wait_for(lock, PollInterval, [&] { return stopping || CanRead() || CanWrite(); })) {
-            continue;
+        if (!stopping && !CanRead() && !CanWrite()) {
+            ioAsleep = true;
+            ioWake.wait(lock, [&] { return stopping || CanRead() || CanWrite(); });
+            ioAsleep = false;
         }
         if (stopping) {
             return;

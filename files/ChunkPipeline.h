@@ -78,6 +78,8 @@ private:
     std::atomic<std::int64_t> writtenBytes = 0;
     bool ended = false;
     bool stopping = false;
+    // The I/O thread waits for a chunk to read into or to write, and is woken for it.
+    bool ioAsleep = false;
     std::exception_ptr readFailure;
     std::exception_ptr writeFailure;
     // Not started for a short source: the caller's thread then reads and writes each chunk itself.

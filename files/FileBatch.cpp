@@ -117,14 +117,18 @@ FileBatch::Result FileBatch::Run(
     // Half of what may be held waits in the group to be put in place, the other half is prepared
     // meanwhile, so that the threads need not wait while a group waits on the disk.
     const std::size_t held = PreparedFilesAllowed();
-    FileGroup group(held / 2);
+    // Each thread holds a file's descriptors while it works: no more files worked on at once than
+    // may be held ahead, whatever was asked for.
+    const std::size_t ahead = held - held / 2;
+    const std::size_t preparing = std::min(jobs, ahead);
+    WorkerPool workers(std::min(paths.size(), std::max(preparing, FileGroup::FlushesAtOnce)));
+    FileGroup group(workers, held / 2);
     // Everything before a message, a failure or the end is in place before it comes.
     const auto putGroupInPlace = [&] {
         if (group.IsEmpty()) {
             return;
         }
-        FileGroup::Outcome placed;
-        view.RunWork([&] { placed = group.PutInPlace(consent); });
+        const FileGroup::Outcome placed = group.PutInPlace(consent);
         result.kept.insert(result.kept.end(), placed.kept.begin(), placed.kept.end());
         for (const FileGroup::OutputTaken& taken : placed.outputsTaken) {
             ++result.skipped;
@@ -137,10 +141,7 @@ FileBatch::Result FileBatch::Run(
     };
     try {
         const std::vector<bool> waits = WaitsForEarlier(paths);
-        // Each thread holds a file's descriptors while it works: no more threads than the files
-        // that may be held ahead, whatever was asked for.
-        const std::size_t ahead = held - held / 2;
-        PreparationPool pool(paths, work, std::min(jobs, ahead), ahead, waits);
+        PreparationPool pool(paths, work, workers, preparing, ahead, waits);
         try {
             for (std::size_t i = 0; i < paths.size(); ++i) {
                 view.FileStarting(i + 1, paths.size());
@@ -148,15 +149,14 @@ FileBatch::Result FileBatch::Run(
                     putGroupInPlace();
                     pool.PlacedBefore(i);
                 }
-                std::optional<PreparedFile> file;
-                view.RunWork([&] { file.emplace(pool.Take(i, progress)); });
-                if (!file->skipMessage.empty()) {
+                PreparedFile file = pool.Take(i, progress);
+                if (!file.skipMessage.empty()) {
                     putGroupInPlace();
                     ++result.skipped;
-                    view.ShowFileSkipped(file->skipMessage);
+                    view.ShowFileSkipped(file.skipMessage);
                     continue;
                 }
-                group.Add(std::move(*file));
+                group.Add(std::move(file));
                 if (group.IsFull()) {
                     putGroupInPlace();
                 }

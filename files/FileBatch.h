@@ -18,7 +18,8 @@
 
 namespace vellora {
 
-// What a front end shows of a file batch, and where it runs and may stop each file's work.
+// What a front end shows of a file batch, and where it may stop it. The batch calls it on the
+// thread that runs the batch, never on another.
 class FileBatchView {
 public:
     virtual ~FileBatchView() = default;
@@ -26,9 +27,6 @@ public:
     // The file of this number (from 1) out of count comes next. A front end that stops the
     // batch throws here; the batch still names the files it could not remove.
     virtual void FileStarting(std::size_t number, std::size_t count) = 0;
-    // Runs a step of the batch that waits (for a file's work, or for the disk) and returns once
-    // it has finished, throwing what the step threw.
-    virtual void RunWork(const std::function<void()>& work) { work(); }
     // Where the jobs report their progress; also a place to stop the batch from.
     virtual ProgressSink& Progress() = 0;
 

@@ -3,43 +3,29 @@
 #include "files/FileError.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace vellora {
 namespace {
 
-// Enough flushes in flight for the disk to take them in one go; more only add threads.
-constexpr std::size_t FlushThreads = 64;
-
 using Failures = std::vector<std::pair<std::size_t, std::exception_ptr>>;
 
-// Runs step(i) for each of the indices, on several threads at once, and gives the failures.
-Failures RunTogether(const std::vector<std::size_t>& indices, const std::function<void(std::size_t)>& step)
+// Runs step(i) for each of the indices, on the batch's threads at once, and gives the failures.
+Failures RunTogether(
+    WorkerPool& workers, const std::vector<std::size_t>& indices, const std::function<void(std::size_t)>& step)
 {
     std::vector<std::exception_ptr> failures(indices.size());
-    std::atomic<std::size_t> next = 0;
-    const auto runSome = [&] {
-        for (std::size_t k = next++; k < indices.size(); k = next++) {
-            try {
-                step(indices[k]);
-            } catch (...) {
-                failures[k] = std::current_exception();
-            }
+    workers.RunEach(indices.size(), [&](std::size_t k) {
+        try {
+            step(indices[k]);
+        } catch (...) {
+            failures[k] = std::current_exception();
         }
-    };
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t t = 1; t < std::min(indices.size(), FlushThreads); ++t) {
-            threads.emplace_back(runSome);
-        }
-        runSome();
-    }
+    });
     Failures failed;
     for (std::size_t k = 0; k < indices.size(); ++k) {
         if (failures[k]) {
@@ -135,8 +121,9 @@ int ErrorCodeOf(const std::exception_ptr& failure)
 
 } // namespace
 
-FileGroup::FileGroup(std::size_t fileLimit)
-    : maxFiles(fileLimit)
+FileGroup::FileGroup(WorkerPool& batchWorkers, std::size_t fileLimit)
+    : workers(batchWorkers)
+    , maxFiles(fileLimit)
 {
 }
 
@@ -154,8 +141,9 @@ FileGroup::Outcome FileGroup::PutInPlace(const ReplaceConsent& consent)
     std::vector<std::optional<ShredOutcome>> kept(count);
     std::vector<std::optional<std::string>> taken(count);
 
-    failure.At(RunTogether(FilesWith(files, count, [](const PreparedFile& file) { return file.output != nullptr; }),
-        [this](std::size_t i) { files[i].output->Sync(); }));
+    failure.At(
+        RunTogether(workers, FilesWith(files, count, [](const PreparedFile& file) { return file.output != nullptr; }),
+            [this](std::size_t i) { files[i].output->Sync(); }));
     // What could refuse the shredding is met before any output is in place. A source with other
     // names keeps them whole: its job is done, and it is named at the end.
     for (std::size_t i = 0; i < failure.End(count); ++i) {
@@ -230,7 +218,7 @@ FileGroup::Outcome FileGroup::PutInPlace(const ReplaceConsent& consent)
 
     // Each source is removed once it is on the disk; no message comes between the removals, so
     // their order does not show, and they go at once too. Each thread writes only its own entry.
-    failure.At(RunTogether(removing, [this, &kept](std::size_t i) {
+    failure.At(RunTogether(workers, removing, [this, &kept](std::size_t i) {
         try {
             files[i].shred->Sync();
             if (const ShredOutcome removed = files[i].shred->Remove(); !removed.Removed()) {

@@ -3,6 +3,7 @@
 #include "files/PreparedFile.h"
 #include "files/ReplaceConsent.h"
 #include "files/ShredFile.h"
+#include "files/WorkerPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,12 @@ public:
     static constexpr std::size_t MaxFiles = 256;
     static constexpr std::int64_t MaxBytes = std::int64_t { 64 } << 20;
 
-    explicit FileGroup(std::size_t fileLimit = MaxFiles);
+    // Enough flushes in flight for the disk to take them in one go; more would only wait.
+    static constexpr std::size_t FlushesAtOnce = 64;
+
+    // The flushes run on the workers, as many at once as they have threads, and on the thread
+    // that puts the group in place.
+    explicit FileGroup(WorkerPool& workers, std::size_t fileLimit = MaxFiles);
 
     void Add(PreparedFile file);
     bool IsEmpty() const { return files.empty(); }
@@ -60,6 +66,7 @@ public:
     Outcome PutInPlace(const ReplaceConsent& consent);
 
 private:
+    WorkerPool& workers;
     std::size_t maxFiles;
     std::vector<PreparedFile> files;
     std::int64_t bytes = 0;

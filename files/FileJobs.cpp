@@ -211,7 +211,9 @@ JobResult PutInPlaceAlone(PreparedFile prepared, const ReplaceConsent& consent)
         return { JobOutcome::WrongPassword, {}, false };
     }
     std::string outputPath = prepared.output ? prepared.output->FinalPath() : std::string();
-    FileGroup group;
+    // One file: its flushes run on this thread.
+    WorkerPool noThreads(0);
+    FileGroup group(noThreads);
     group.Add(std::move(prepared));
     const FileGroup::Outcome outcome = group.PutInPlace(consent);
     if (outcome.failure) {

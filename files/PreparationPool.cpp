@@ -54,58 +54,66 @@ private:
     std::size_t index;
 };
 
-PreparationPool::PreparationPool(const std::vector<std::string>& batchPaths, Work fileWork, std::size_t threadCount,
-    std::size_t filesAhead, std::vector<bool> waitsForEarlier)
+PreparationPool::PreparationPool(const std::vector<std::string>& batchPaths, Work fileWork, WorkerPool& batchWorkers,
+    std::size_t jobCount, std::size_t filesAhead, std::vector<bool> waitsForEarlier)
     : paths(batchPaths)
     , work(std::move(fileWork))
-    , lookahead(std::max({ filesAhead, threadCount, std::size_t { 1 } }))
+    , workers(batchWorkers)
+    , jobs(std::max<std::size_t>(jobCount, 1))
+    , lookahead(std::max({ filesAhead, jobs, std::size_t { 1 } }))
     , waits(std::move(waitsForEarlier))
     , entries(batchPaths.size())
 {
-    const std::size_t count = std::min(std::max<std::size_t>(threadCount, 1), paths.size());
-    for (std::size_t t = 0; t < count; ++t) {
-        threads.emplace_back([this] { RunThread(); });
-    }
+    const std::scoped_lock lock(mutex);
+    QueueReady();
 }
 
 PreparationPool::~PreparationPool()
 {
-    {
-        const std::scoped_lock lock(mutex);
-        stopping = true;
-    }
-    workerWake.notify_all();
-    threads.clear();
+    std::unique_lock lock(mutex);
+    stopping = true;
+    takerWake.wait(lock, [this] { return queued == 0; });
 }
 
-void PreparationPool::RunThread()
+void PreparationPool::QueueReady()
 {
-    std::unique_lock lock(mutex);
-    for (;;) {
-        workerWake.wait(lock, [this] {
-            return stopping || next >= paths.size() || (next < taken + lookahead && (!waits[next] || placed >= next));
-        });
-        if (stopping || next >= paths.size()) {
-            return;
-        }
-        const std::size_t index = next++;
-        lock.unlock();
-        std::optional<PreparedFile> prepared;
-        std::exception_ptr failure;
-        try {
-            SlotProgress progress(*this, index);
+    while (!stopping && queued < jobs && next < paths.size() && next < taken + lookahead
+        && (!waits[next] || placed >= next)) {
+        workers.Post([this, index = next] { Prepare(index); });
+        ++next;
+        ++queued;
+    }
+}
+
+void PreparationPool::Prepare(std::size_t index)
+{
+    bool stopped = false;
+    {
+        // A task queued before the batch stopped starts no work.
+        const std::scoped_lock lock(mutex);
+        stopped = stopping;
+    }
+    std::optional<PreparedFile> prepared;
+    std::exception_ptr failure;
+    try {
+        SlotProgress progress(*this, index);
+        if (!stopped) {
             prepared.emplace(work(paths[index], progress));
-        } catch (const PreparationStopped&) {
-            return;
-        } catch (...) {
-            failure = std::current_exception();
         }
-        lock.lock();
+    } catch (const PreparationStopped&) {
+        stopped = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const std::scoped_lock lock(mutex);
+    if (!stopped) {
         entries[index].prepared = std::move(prepared);
         entries[index].failure = failure;
         entries[index].done = true;
-        takerWake.notify_all();
     }
+    --queued;
+    QueueReady();
+    takerWake.notify_all();
 }
 
 void PreparationPool::Record(std::size_t index, Report report)
@@ -130,18 +138,16 @@ void PreparationPool::Record(std::size_t index, Report report)
 
 void PreparationPool::PlacedBefore(std::size_t index)
 {
-    {
-        const std::scoped_lock lock(mutex);
-        placed = std::max(placed, index);
-    }
-    workerWake.notify_all();
+    const std::scoped_lock lock(mutex);
+    placed = std::max(placed, index);
+    QueueReady();
 }
 
 PreparedFile PreparationPool::Take(std::size_t index, ProgressSink& progress)
 {
     std::unique_lock lock(mutex);
     taken = index;
-    workerWake.notify_all();
+    QueueReady();
     Slot& slot = entries[index];
     for (;;) {
         takerWake.wait(lock, [&slot] { return slot.done || !slot.reports.empty(); });
@@ -160,7 +166,7 @@ PreparedFile PreparationPool::Take(std::size_t index, ProgressSink& progress)
         lock.lock();
     }
     taken = index + 1;
-    workerWake.notify_all();
+    QueueReady();
     if (slot.failure) {
         std::rethrow_exception(slot.failure);
     }

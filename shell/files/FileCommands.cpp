@@ -52,8 +52,8 @@ bool AskAbout(QWidget& window, const std::string& question, const std::vector<st
     return MessageBoxes::Show(&window, request) == MessageAnswer::Yes;
 }
 
-// The batch in the window: each file's work on the worker thread of a JobBatch, every message
-// in a box over the window.
+// The batch in the window, run on the worker thread of a JobBatch: every message in a box over
+// the window, which the window's thread shows while the batch waits.
 class WindowBatchView : public FileBatchView {
 public:
     WindowBatchView(JobBatch& jobBatch, ProgressSink& progressSink)
@@ -64,7 +64,6 @@ public:
 
     // The jobs set the bar's range themselves; the window has no other place to stop a batch.
     void FileStarting(std::size_t, std::size_t) override { }
-    void RunWork(const std::function<void()>& work) override { batch.Run(work); }
     ProgressSink& Progress() override { return progress; }
 
     void ShowFileSkipped(const std::string& message) override { batch.ShowMessage(UiText(message), MessageIcon::Stop); }
@@ -193,7 +192,7 @@ void FileCommands::RunBatch(const FileBatch& batch, JobBatch::Cursor cursor, con
 {
     JobBatch jobBatch(window, cursor);
     WindowBatchView view(jobBatch, progress);
-    batch.Run(selection, view, AvailableCores(), consent);
+    jobBatch.Run([&] { batch.Run(selection, view, AvailableCores(), consent); });
 }
 
 } // namespace vellora

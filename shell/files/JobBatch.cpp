@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <exception>
-#include <memory>
 
 namespace vellora {
 namespace {
@@ -46,7 +45,11 @@ bool IsInput(QEvent::Type type)
 JobBatch::JobBatch(QWidget& owner, Cursor shown)
     : window(owner)
     , cursor(shown)
+    , worker(std::make_unique<QThread>())
+    , onWorker(std::make_unique<QObject>())
 {
+    onWorker->moveToThread(worker.get());
+    worker->start();
     if (cursor == Cursor::Wait) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -57,33 +60,54 @@ JobBatch::~JobBatch()
     if (cursor == Cursor::Wait) {
         QApplication::restoreOverrideCursor();
     }
+    worker->quit();
+    worker->wait();
 }
 
 void JobBatch::Run(const std::function<void()>& job)
 {
     std::exception_ptr failure;
-    const std::unique_ptr<QThread> worker(QThread::create([&job, &failure] {
+    QEventLoop loop;
+    QMetaObject::invokeMethod(onWorker.get(), [&job, &failure, &loop] {
         try {
             job();
         } catch (...) {
             failure = std::current_exception();
         }
-    }));
-    QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     qApp->installEventFilter(this);
-    worker->start();
     loop.exec();
-    worker->wait();
-    // What came in during the job is taken off the queue now, while the filter still drops it.
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(this);
+    StopDroppingInput();
     if (failure) {
         std::rethrow_exception(failure);
     }
 }
 
+void JobBatch::StopDroppingInput()
+{
+    // What came in during the job is taken off the queue now, while the filter still drops it.
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(this);
+}
+
 void JobBatch::ShowMessage(const QString& text, MessageIcon icon)
+{
+    if (QThread::currentThread() == thread()) {
+        ShowMessageHere(text, icon);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, &text, icon] {
+            StopDroppingInput();
+            ShowMessageHere(text, icon);
+            qApp->installEventFilter(this);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void JobBatch::ShowMessageHere(const QString& text, MessageIcon icon)
 {
     if (cursor == Cursor::Wait) {
         QApplication::restoreOverrideCursor();

@@ -53,6 +53,7 @@ public:
 
     void FileStarting(std::size_t number, std::size_t count) override
     {
+        NoteThread();
         if (number == stopBefore) {
             throw std::runtime_error("stopped");
         }
@@ -63,22 +64,31 @@ public:
     }
     void Checkpoint() override
     {
+        NoteThread();
         if (++checkpoints == stopAtCheckpoint) {
             throw std::runtime_error("stopped");
         }
     }
-    void RunWork(const std::function<void()>& work) override
-    {
-        ++worksRun;
-        work();
-    }
     ProgressSink& Progress() override { return sink; }
-    void ShowFileSkipped(const std::string& message) override { log.push_back("skipped: " + message); }
-    void ShowFileError(const FileError& error) override { log.push_back("error: " + error.path()); }
-    void ShowCompleted(std::string_view message) override { log.push_back("completed: " + std::string(message)); }
+    void ShowFileSkipped(const std::string& message) override
+    {
+        NoteThread();
+        log.push_back("skipped: " + message);
+    }
+    void ShowFileError(const FileError& error) override
+    {
+        NoteThread();
+        log.push_back("error: " + error.path());
+    }
+    void ShowCompleted(std::string_view message) override
+    {
+        NoteThread();
+        log.push_back("completed: " + std::string(message));
+    }
     // Each line is a path and why it stays; the reasons are checked where they are known.
     void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& lines) override
     {
+        NoteThread();
         EXPECT_FALSE(heading.empty());
         std::string logged = "not removed:";
         for (const std::string& line : lines) {
@@ -92,11 +102,20 @@ public:
     std::function<void(std::size_t)> onFileStarting;
     int checkpoints = 0;
     int stopAtCheckpoint = 0;
-    int worksRun = 0;
+    // Calls that came on a thread other than the one that made the view, which runs the batch.
+    int callsElsewhere = 0;
     test::RecordingSink sink;
 
 private:
+    void NoteThread()
+    {
+        if (std::this_thread::get_id() != batchThread) {
+            ++callsElsewhere;
+        }
+    }
+
     Events& log;
+    std::thread::id batchThread = std::this_thread::get_id();
 };
 
 // What the stand-in job does with a file.
@@ -285,7 +304,7 @@ TEST_P(FileBatchTest, ResultCountsWhatHappenedAndTheBarHearsEachFileInTurn)
     EXPECT_EQ(result.kept[0].why.removeError, EPERM) << "the immutable folder's refusal";
     EXPECT_FALSE(result.AllDone());
     EXPECT_EQ(view.sink.events, (Events { "range 1 100", "at 1", "range 1 100", "at 1", "range 1 100", "at 1" }));
-    EXPECT_GE(view.worksRun, 3) << "every wait for a file runs where the view runs work";
+    EXPECT_EQ(view.callsElsewhere, 0) << "the view hears only from the thread that runs the batch";
 }
 
 TEST_P(FileBatchTest, FrontEndThatStopsTheBatchHearsOfTheFilesNotRemovedFirst)
