@@ -108,7 +108,7 @@ void PreparationPool::Prepare(std::size_t index)
     const std::scoped_lock lock(mutex);
     if (!stopped) {
         entries[index].prepared = std::move(prepared);
-        entries[index].failure = failure;
+        entries[index].failure = std::move(failure);
         entries[index].done = true;
     }
     --queued;
