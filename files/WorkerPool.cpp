@@ -8,6 +8,14 @@
 #include <utility>
 
 namespace vellora {
+namespace {
+
+// The pool whose task this thread runs, until that task queues one: the thread looks at the queue
+// as soon as its task returns, so the first task queued from a task is left to it. Waking a
+// sleeping thread instead would cost the waker more, in a virtual machine, than the wait saves.
+thread_local const WorkerPool* pickedUpAfterTask = nullptr;
+
+} // namespace
 
 WorkerPool::WorkerPool(std::size_t threadCount)
 {
@@ -33,6 +41,10 @@ void WorkerPool::Post(Task task)
         const std::scoped_lock lock(mutex);
         queue.push_back(std::move(task));
     }
+    if (pickedUpAfterTask == this) {
+        pickedUpAfterTask = nullptr;
+        return;
+    }
     wake.notify_one();
 }
 
@@ -47,7 +59,9 @@ void WorkerPool::RunThread()
         Task task = std::move(queue.front());
         queue.pop_front();
         lock.unlock();
+        pickedUpAfterTask = this;
         task();
+        pickedUpAfterTask = nullptr;
         // Whatever the task held goes before the lock is taken again.
         task = nullptr;
         lock.lock();
@@ -87,7 +101,9 @@ void WorkerPool::RunEach(std::size_t count, const std::function<void(std::size_t
                 queue.emplace_front(runSome);
             }
         }
-        wake.notify_all();
+        for (std::size_t h = 0; h < helpers; ++h) {
+            wake.notify_one();
+        }
     }
     runSome();
     std::unique_lock lock(steps->mutex);

@@ -26,7 +26,8 @@ public:
 
     std::size_t ThreadCount() const { return threads.size(); }
 
-    // Queues a task behind the others. A task must not throw.
+    // Queues a task behind the others. A task must not throw. Called from one of the pool's tasks,
+    // it leaves the first task it queues to that task's thread, so a task queues another last.
     void Post(Task task);
 
     // Runs step(0) to step(count - 1) on this thread and on as many of the pool's as are free or
