@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace vellora;
 
@@ -43,6 +46,7 @@ private slots:
     void windowPaintsAndTimersRunDuringAJob();
     void jobRunsOffTheUserInterfaceThreadAndItsFailureComesBack();
     void waitCursorShowsDuringTheBatchExceptUnderItsMessages();
+    void messageFromAJobIsShownByTheWindowsThreadWhileTheJobWaits();
     void progressIsRelayedClampedAndOnlyWhenItChanges();
 };
 
@@ -125,6 +129,13 @@ void JobBatchTest::jobRunsOffTheUserInterfaceThreadAndItsFailureComesBack()
     batch.Run([&jobThread] { jobThread = QThread::currentThread(); });
     QVERIFY(jobThread != nullptr);
     QVERIFY(jobThread != QThread::currentThread());
+    // One worker for the whole batch, not one for each job: kernel thread ids, which a new thread
+    // does not get again as soon as an old one has gone.
+    pid_t firstWorker = 0;
+    pid_t laterWorker = 0;
+    batch.Run([&firstWorker] { firstWorker = gettid(); });
+    batch.Run([&laterWorker] { laterWorker = gettid(); });
+    QCOMPARE(laterWorker, firstWorker);
 
     try {
         batch.Run([] { throw FileError(FileErrorCause::DiskFull, ENOSPC, "/out.VLX"); });
@@ -156,6 +167,48 @@ void JobBatchTest::waitCursorShowsDuringTheBatchExceptUnderItsMessages()
     }
     MessageBoxes::SetHandler({});
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void JobBatchTest::messageFromAJobIsShownByTheWindowsThreadWhileTheJobWaits()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton("press");
+    layout->addWidget(button);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QThread* shownOn = nullptr;
+    int clicksUnderMessage = -1;
+    std::optional<Qt::CursorShape> underMessage;
+    MessageBoxes::SetHandler([&](const MessageRequest&) {
+        shownOn = QThread::currentThread();
+        underMessage = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        // The window takes input while its message is up.
+        QTest::mouseClick(button, Qt::LeftButton);
+        clicksUnderMessage = clicks;
+        return MessageAnswer::Ok;
+    });
+    std::vector<std::string> order;
+    {
+        JobBatch batch(window);
+        batch.Run([&] {
+            order.push_back("before");
+            batch.ShowMessage("first");
+            order.push_back("after");
+            // Input during the job, once its message is closed, is dropped again.
+            QMetaObject::invokeMethod(button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        });
+    }
+    MessageBoxes::SetHandler({});
+    QCOMPARE(shownOn, QThread::currentThread());
+    QCOMPARE(underMessage, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
+    QCOMPARE(clicksUnderMessage, 1);
+    QCOMPARE(order, (std::vector<std::string> { "before", "after" }));
+    QCoreApplication::processEvents();
+    QCOMPARE(clicks, 1);
 }
 
 void JobBatchTest::progressIsRelayedClampedAndOnlyWhenItChanges()
