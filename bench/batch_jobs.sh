@@ -3,6 +3,8 @@
 # available to it) against --jobs 1 (one file after another), as a ratio of medians; then the same
 # on two cores only (taskset -c 0,1), where the default must not lose to one job at a time.
 # Goals: on all cores the default at least 4 times as fast as --jobs 1; on two cores no slower.
+# Then the default against fixed counts of jobs (COUNTS, default 2 4 6 8 and one per core), on the
+# disk and in memory: goal, the default no slower than the best of them.
 # Beside them, cp -r of the same folder and one sync: what the disk alone takes to write as many
 # bytes into as many files, which no number of jobs can go below; and the same comparison in
 # memory (/dev/shm), where the disk does not set the limit and the cores do.
@@ -63,6 +65,38 @@ compare() {
     }'
 }
 
+# against_fixed LABEL: the default against --jobs N for each N of COUNTS, in turns; the default
+# should take no longer than the fastest of them.
+against_fixed() {
+    local label=$1 line count
+    local -a counts
+    read -r -a counts <<< "${COUNTS:-2 4 6 8 $(nproc)}"
+    for ((i = 0; i < runs; i++)); do
+        line=$(encrypt_once "$cli" encrypt)
+        for count in "${counts[@]}"; do
+            line+=" $(encrypt_once "$cli" encrypt --jobs "$count")"
+        done
+        echo "$line"
+    done > "$work/fixed"
+    local -a medians
+    for ((c = 1; c <= ${#counts[@]} + 1; c++)); do
+        medians+=("$(cut -d' ' -f"$c" "$work/fixed" | median)")
+    done
+    awk -v label="$label" -v runs="$runs" -v counts="${counts[*]}" -v medians="${medians[*]}" 'BEGIN {
+        n = split(counts, count, " ")
+        split(medians, seconds, " ")
+        printf "%s, the default against fixed counts, medians of %d rounds:\n", label, runs
+        printf "  default jobs: %7.3f s\n", seconds[1]
+        best = 2
+        for (c = 1; c <= n; c++) {
+            printf "  --jobs %-5d  %7.3f s\n", count[c], seconds[c + 1]
+            if (seconds[c + 1] < seconds[best]) best = c + 1
+        }
+        printf "  the default %.2f times the time of the best, --jobs %d (goal: at most 1): %s\n",
+            seconds[1] / seconds[best], count[best - 1], (seconds[1] <= seconds[best] ? "goal met" : "goal missed")
+    }'
+}
+
 # copy_once: the seconds of cp -r of the folder followed by one sync.
 copy_once() {
     rm -rf "$work/copy"
@@ -77,9 +111,11 @@ done > "$work/copies"
 awk -v copy="$(median < "$work/copies")" 'BEGIN { printf "cp -r and one sync (the disk alone): %.3f s\n", copy }'
 compare "all cores" 4
 compare "two cores (taskset -c 0,1)" 1 taskset -c 0,1
+against_fixed "on the disk"
 if [[ -d /dev/shm && -w /dev/shm ]]; then
     batch=$(mktemp -d /dev/shm/vellora-bench-XXXXXX)
     trap 'rm -rf "$work" "$batch"' EXIT
     cp -r "$work/batch/." "$batch"
     compare "in memory (/dev/shm), all cores" 4
+    against_fixed "in memory (/dev/shm)"
 fi

@@ -22,9 +22,10 @@ constexpr std::int64_t OverlapFrom = 4 * ChunkPipeline::ChunkSize;
 ChunkPipeline::ChunkPipeline(PosixFile& sourceFile, StagedOutput& outputFile, std::int64_t expectedLength)
     : source(sourceFile)
     , output(outputFile)
-    , ring(std::make_unique_for_overwrite<std::uint8_t[]>(SlotCount * ChunkSize))
+    , slots(expectedLength > OverlapFrom ? SlotCount : 1)
+    , ring(std::make_unique_for_overwrite<std::uint8_t[]>(slots * ChunkSize))
 {
-    if (expectedLength > OverlapFrom) {
+    if (slots > 1) {
         io = StartWithoutSignals<std::thread>([this] { Run(); });
     }
 }
@@ -56,7 +57,7 @@ std::span<std::uint8_t> ChunkPipeline::Next()
     if (writeFailure || readCount == passedCount) {
         return {};
     }
-    return Slot(passedCount, sizes[passedCount % SlotCount]);
+    return Slot(passedCount, sizes[passedCount % slots]);
 }
 
 void ChunkPipeline::Pass()
@@ -93,7 +94,7 @@ void ChunkPipeline::RaiseFailure()
 
 bool ChunkPipeline::CanRead() const
 {
-    return !ended && !readFailure && readCount < writtenCount + SlotCount;
+    return !ended && !readFailure && readCount < writtenCount + slots;
 }
 
 bool ChunkPipeline::CanWrite() const
@@ -103,7 +104,7 @@ bool ChunkPipeline::CanWrite() const
 
 std::span<std::uint8_t> ChunkPipeline::Slot(std::uint64_t chunk, std::size_t size) const
 {
-    return { ring.get() + chunk % SlotCount * ChunkSize, size };
+    return { ring.get() + chunk % slots * ChunkSize, size };
 }
 
 void ChunkPipeline::Run()
@@ -128,7 +129,7 @@ void ChunkPipeline::Run()
 void ChunkPipeline::Transfer(std::unique_lock<std::mutex>& lock, bool reading)
 {
     const std::uint64_t chunk = reading ? readCount : writtenCount;
-    const std::size_t size = reading ? ChunkSize : sizes[chunk % SlotCount];
+    const std::size_t size = reading ? ChunkSize : sizes[chunk % slots];
     lock.unlock();
     std::size_t count = 0;
     std::exception_ptr failure;
@@ -146,7 +147,7 @@ void ChunkPipeline::Transfer(std::unique_lock<std::mutex>& lock, bool reading)
         (reading ? readFailure : writeFailure) = failure;
     } else if (reading) {
         // A read that finds nothing more gives no chunk.
-        sizes[chunk % SlotCount] = count;
+        sizes[chunk % slots] = count;
         readCount += count > 0 ? 1 : 0;
         ended = count < ChunkSize;
     } else {

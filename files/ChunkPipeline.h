@@ -62,6 +62,9 @@ private:
 
     PosixFile& source;
     StagedOutput& output;
+    // One for a short source, which the caller's thread reads and writes a chunk at a time: each
+    // of the batch's threads then holds a chunk, not a ring, of memory.
+    const std::size_t slots;
     // Not filled in advance: a slot's pages come in with its first read, on the I/O thread when
     // there is one, so that the caller's thread meets no page fault.
     std::unique_ptr<std::uint8_t[]> ring;

@@ -30,31 +30,48 @@ WorkerPool::~WorkerPool()
     {
         const std::scoped_lock lock(mutex);
         ending = true;
+        while (!idle.empty()) {
+            WakeOne();
+        }
     }
-    wake.notify_all();
     threads.clear();
+}
+
+void WorkerPool::WakeOne()
+{
+    if (idle.empty()) {
+        return;
+    }
+    Sleeper* sleeper = idle.back();
+    idle.pop_back();
+    sleeper->woken = true;
+    sleeper->wake.notify_one();
 }
 
 void WorkerPool::Post(Task task)
 {
-    {
-        const std::scoped_lock lock(mutex);
-        queue.push_back(std::move(task));
-    }
+    const std::scoped_lock lock(mutex);
+    queue.push_back(std::move(task));
     if (pickedUpAfterTask == this) {
         pickedUpAfterTask = nullptr;
         return;
     }
-    wake.notify_one();
+    WakeOne();
 }
 
 void WorkerPool::RunThread()
 {
+    Sleeper self;
     std::unique_lock lock(mutex);
     for (;;) {
-        wake.wait(lock, [this] { return ending || !queue.empty(); });
         if (queue.empty()) {
-            return;
+            if (ending) {
+                return;
+            }
+            self.woken = false;
+            idle.push_back(&self);
+            self.wake.wait(lock, [&self] { return self.woken; });
+            continue;
         }
         Task task = std::move(queue.front());
         queue.pop_front();
@@ -93,16 +110,12 @@ void WorkerPool::RunEach(std::size_t count, const std::function<void(std::size_t
         }
     };
     const std::size_t helpers = std::min(count > 0 ? count - 1 : 0, threads.size());
-    if (helpers > 0) {
-        {
-            const std::scoped_lock lock(mutex);
-            // The caller waits on these; the tasks queued before them are work ahead of time.
-            for (std::size_t h = 0; h < helpers; ++h) {
-                queue.emplace_front(runSome);
-            }
-        }
+    {
+        const std::scoped_lock lock(mutex);
+        // The caller waits on these; the tasks queued before them are work ahead of time.
         for (std::size_t h = 0; h < helpers; ++h) {
-            wake.notify_one();
+            queue.emplace_front(runSome);
+            WakeOne();
         }
     }
     runSome();

@@ -36,11 +36,20 @@ public:
     void RunEach(std::size_t count, const std::function<void(std::size_t)>& step);
 
 private:
+    struct Sleeper {
+        std::condition_variable wake;
+        bool woken = false;
+    };
+
     void RunThread();
+    // Wakes the thread that went to sleep last, whose cache and memory are the warmest: the work
+    // then stays on as few threads as it needs. The lock is held.
+    void WakeOne();
 
     std::mutex mutex;
-    std::condition_variable wake;
     std::deque<Task> queue;
+    // The threads waiting for a task, the latest last.
+    std::vector<Sleeper*> idle;
     bool ending = false;
     std::vector<std::jthread> threads;
 };
