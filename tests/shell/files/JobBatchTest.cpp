@@ -36,6 +36,21 @@ private:
     std::atomic<bool> open = false;
 };
 
+// A shown window with one button that counts its clicks.
+struct ClickCountingWindow {
+    ClickCountingWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.show();
+    }
+
+    QWidget window;
+    QPushButton* button = new QPushButton("press", &window);
+    int clicks = 0;
+};
+
 } // namespace
 
 class JobBatchTest : public QObject {
@@ -52,13 +67,10 @@ private slots:
 
 void JobBatchTest::inputDuringAJobIsDiscardedNotQueued()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* button = new QPushButton("press");
-    layout->addWidget(button);
-    int clicks = 0;
-    connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
-    window.show();
+    ClickCountingWindow counted;
+    QWidget& window = counted.window;
+    QPushButton* button = counted.button;
+    const int& clicks = counted.clicks;
     QVERIFY(QTest::qWaitForWindowActive(&window));
     button->setFocus();
 
@@ -171,14 +183,8 @@ void JobBatchTest::waitCursorShowsDuringTheBatchExceptUnderItsMessages()
 
 void JobBatchTest::messageFromAJobIsShownByTheWindowsThreadWhileTheJobWaits()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* button = new QPushButton("press");
-    layout->addWidget(button);
-    int clicks = 0;
-    connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ClickCountingWindow shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
 
     QThread* shownOn = nullptr;
     int clicksUnderMessage = -1;
@@ -187,18 +193,19 @@ void JobBatchTest::messageFromAJobIsShownByTheWindowsThreadWhileTheJobWaits()
         shownOn = QThread::currentThread();
         underMessage = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
         // The window takes input while its message is up.
-        QTest::mouseClick(button, Qt::LeftButton);
-        clicksUnderMessage = clicks;
+        QTest::mouseClick(shown.button, Qt::LeftButton);
+        clicksUnderMessage = shown.clicks;
         return MessageAnswer::Ok;
     });
     std::vector<std::string> order;
     {
-        JobBatch batch(window);
+        JobBatch batch(shown.window);
         batch.Run([&] {
             order.push_back("before");
             batch.ShowMessage("first");
             order.push_back("after");
             // Input during the job, once its message is closed, is dropped again.
+            QPushButton* button = shown.button;
             QMetaObject::invokeMethod(button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
         });
     }
@@ -208,7 +215,7 @@ void JobBatchTest::messageFromAJobIsShownByTheWindowsThreadWhileTheJobWaits()
     QCOMPARE(clicksUnderMessage, 1);
     QCOMPARE(order, (std::vector<std::string> { "before", "after" }));
     QCoreApplication::processEvents();
-    QCOMPARE(clicks, 1);
+    QCOMPARE(shown.clicks, 1);
 }
 
 void JobBatchTest::progressIsRelayedClampedAndOnlyWhenItChanges()
