@@ -16,7 +16,7 @@
 
 namespace vellora {
 
-// The cores this process may run on, as many threads as a batch uses unless told otherwise.
+// The cores this process may run on: as many files as a batch works on at once unless told otherwise.
 std::size_t AvailableCores();
 
 // How many prepared files a batch may hold at once within the process's limit of open files:
