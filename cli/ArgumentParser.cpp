@@ -1,6 +1,7 @@
 #include "cli/ArgumentParser.h"
 
 #include "cli/CliFailure.h"
+#include "texts/CommandLineOptions.h"
 #include "texts/UserTexts.h"
 
 #include <algorithm>
@@ -52,14 +53,10 @@ std::string_view PasswordOptionName(std::string_view argument)
     return argument.starts_with("--") ? OptionName(argument) : argument.substr(0, 2);
 }
 
-bool IsHelpOption(std::string_view argument)
+bool IsOption(std::string_view argument, OptionId id)
 {
-    return argument == "--help" || argument == "-h";
-}
-
-bool IsVersionOption(std::string_view argument)
-{
-    return argument == "--version";
+    const CommandLineOption* option = FindCommandLineOption(argument, OptionUse::Cli);
+    return option != nullptr && option->id == id;
 }
 
 bool IsFileCommand(CliCommand command)
@@ -67,9 +64,25 @@ bool IsFileCommand(CliCommand command)
     return command == CliCommand::Encrypt || command == CliCommand::Decrypt || command == CliCommand::Shred;
 }
 
-bool TakesPassword(CliCommand command)
+// Where the table of options says that an option may follow the command.
+unsigned UseOf(CliCommand command)
 {
-    return command != CliCommand::Shred;
+    switch (command) {
+    case CliCommand::Encrypt:
+        return OptionUse::Encrypt;
+    case CliCommand::Decrypt:
+        return OptionUse::Decrypt;
+    case CliCommand::Shred:
+        return OptionUse::Shred;
+    case CliCommand::ClipEncrypt:
+        return OptionUse::ClipEncrypt;
+    case CliCommand::ClipDecrypt:
+        return OptionUse::ClipDecrypt;
+    case CliCommand::Help:
+    case CliCommand::Version:
+        break;
+    }
+    return OptionUse::Alone;
 }
 
 // The scan before the real parse: a password on the command line is refused, and --help, then
@@ -83,10 +96,12 @@ std::optional<CliOptions> ScanForPasswordHelpAndVersion(std::span<const std::str
             Refuse(FillText(UserTexts::PasswordOnCommandLine, { PasswordOptionName(*it) }));
         }
     }
-    if (std::any_of(arguments.begin(), end, [](const std::string& argument) { return IsHelpOption(argument); })) {
+    if (std::any_of(arguments.begin(), end,
+            [](const std::string& argument) { return IsOption(argument, OptionId::PrintHelp); })) {
         return CliOptions {};
     }
-    if (std::any_of(arguments.begin(), end, [](const std::string& argument) { return IsVersionOption(argument); })) {
+    if (std::any_of(arguments.begin(), end,
+            [](const std::string& argument) { return IsOption(argument, OptionId::PrintVersion); })) {
         CliOptions version;
         version.command = CliCommand::Version;
         return version;
@@ -160,42 +175,56 @@ private:
     {
         const std::string_view name = OptionName(argument);
         const bool hasValue = name.size() != argument.size();
-        if (name == "--password-file" || name == "--password-fd") {
-            RequireCommand(TakesPassword(options.command), name);
+        // Named without what follows its "=", which may be a password under a mistyped name.
+        const CommandLineOption* option = FindCommandLineOption(name, OptionUse::Cli);
+        if (option == nullptr) {
+            Refuse(FillText(UserTexts::UnknownOption, { name }));
+        }
+        RequireCommand((option->use & UseOf(options.command)) != 0, name);
+        if (option->valueName.empty() && hasValue) {
+            Refuse(FillText(UserTexts::OptionTakesNoValue, { name }));
+        }
+        if (option->id == OptionId::PasswordFile || option->id == OptionId::PasswordFd) {
             if (options.passwordFile || options.passwordFd) {
                 Refuse(UserTexts::TwoPasswordSources);
             }
-            const std::string value = ValueOf(argument, name, hasValue);
-            if (name == "--password-fd") {
-                options.passwordFd = ParseDescriptor(value);
-            } else if (value.empty()) {
-                Refuse(UserTexts::PasswordFileMissing);
-            } else {
-                options.passwordFile = value;
+        }
+        const std::string value = option->valueName.empty() ? std::string() : ValueOf(argument, name, hasValue);
+        switch (option->id) {
+        case OptionId::DeleteSource:
+            options.deleteSource = true;
+            break;
+        case OptionId::Output:
+            if (value.empty()) {
+                Refuse(FillText(UserTexts::OptionValueMissing, { name }));
             }
-            return;
-        }
-        if (name == "--jobs" || name == "-j") {
-            RequireCommand(IsFileCommand(options.command), name);
-            options.jobs = ParseJobCount(ValueOf(argument, name, hasValue));
-            return;
-        }
-        const bool deleteSource = name == "--delete-source";
-        const bool yes = name == "--yes" || name == "-y";
-        const bool force = name == "--force" || name == "-f";
-        // Named without what follows its "=", which may be a password under a mistyped name.
-        if (!deleteSource && !yes && !force) {
-            Refuse(FillText(UserTexts::UnknownOption, { name }));
-        }
-        if (hasValue) {
-            Refuse(FillText(UserTexts::OptionTakesNoValue, { name }));
-        }
-        if (deleteSource || force) {
-            RequireCommand(options.command == CliCommand::Encrypt || options.command == CliCommand::Decrypt, name);
-            (deleteSource ? options.deleteSource : options.force) = true;
-        } else {
-            RequireCommand(options.command == CliCommand::Shred, name);
+            options.output = value;
+            break;
+        case OptionId::Force:
+            options.force = true;
+            break;
+        case OptionId::Yes:
             options.assumeYes = true;
+            break;
+        case OptionId::Jobs:
+            options.jobs = ParseJobCount(value);
+            break;
+        case OptionId::PasswordFile:
+            if (value.empty()) {
+                Refuse(UserTexts::PasswordFileMissing);
+            }
+            options.passwordFile = value;
+            break;
+        case OptionId::PasswordFd:
+            options.passwordFd = ParseDescriptor(value);
+            break;
+        case OptionId::PrintHelp:
+        case OptionId::PrintVersion:
+        case OptionId::WindowEncrypt:
+        case OptionId::WindowDecrypt:
+        case OptionId::WindowShred:
+            // Taken by the scan before the parse, or never found for this program.
+            break;
         }
     }
 
@@ -224,6 +253,23 @@ private:
         }
         if (!IsFileCommand(options.command) && !options.items.empty()) {
             Refuse(FillText(UserTexts::ClipCommandTakesNoPaths, { options.items.front() }));
+        }
+        const bool readsStream = std::ranges::find(options.items, StandardStream) != options.items.end();
+        if (readsStream && options.command == CliCommand::Shred) {
+            Refuse(UserTexts::StreamNotShredded);
+        }
+        if (readsStream && options.items.size() > 1) {
+            Refuse(UserTexts::StreamNotAlone);
+        }
+        if (options.output && options.items.size() > 1) {
+            Refuse(UserTexts::OutputNeedsOneInput);
+        }
+        if (options.deleteSource && (readsStream || options.output == StandardStream)) {
+            Refuse(UserTexts::DeleteSourceWithStream);
+        }
+        // The input would be read as the password's line, and the password as the input.
+        if (readsStream && options.passwordFd == 0) {
+            Refuse(UserTexts::PasswordFdIsInput);
         }
     }
 

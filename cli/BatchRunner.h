@@ -24,10 +24,11 @@ public:
     int Encrypt(SelectionList& files, const JobSettings& settings, bool force);
     int Decrypt(SelectionList& files, const JobSettings& settings, bool force);
     int Shred(SelectionList& files);
+    // Any batch whose outputs replace files only as Encrypt and Decrypt do.
+    int RunReplacing(const FileBatch& batch, SelectionList& files, bool force);
 
 private:
     int Run(const FileBatch& batch, SelectionList& files, bool showProgress, const ReplaceConsent& consent = {});
-    int RunReplacing(const FileBatch& batch, SelectionList& files, bool force);
     // Leaves out the files whose output is already there unless the terminal's answer is yes (or
     // force says yes to all), and agrees to replace the others as they are now; without a
     // terminal each is named. Returns whether any was left out.

@@ -11,15 +11,23 @@
 #include "cli/PasswordSource.h"
 #include "cli/TerminalProgressBar.h"
 #include "cli/TerminalPrompt.h"
+#include "cli/TerminalText.h"
 #include "clipboard/ClipboardSeedSetting.h"
+#include "files/ChosenOutputBatch.h"
 #include "files/FileBatch.h"
+#include "files/FileError.h"
+#include "files/FolderWalk.h"
 #include "files/JobSettings.h"
+#include "files/PosixFile.h"
 #include "files/SelectionList.h"
+#include "texts/CommandLineOptions.h"
 #include "texts/UserTexts.h"
 
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
+#include <unistd.h>
 
 namespace vellora {
 
@@ -71,7 +79,7 @@ int CliApplication::RunCommand(const CliOptions& options)
 {
     switch (options.command) {
     case CliCommand::Help:
-        out << UserTexts::HelpText << std::flush;
+        out << UserTexts::HelpBeforeOptions << CliOptionsHelp() << UserTexts::HelpAfterOptions << std::flush;
         return ExitSuccess;
     case CliCommand::Version:
         out << FillText(UserTexts::VersionLine, { Version }) << std::endl;
@@ -110,17 +118,76 @@ SelectionList CliApplication::SelectionOf(const CliOptions& options)
 
 int CliApplication::RunFileJobs(const CliOptions& options)
 {
-    SelectionList selection = SelectionOf(options);
+    const CipherDirection direction
+        = options.command == CliCommand::Encrypt ? CipherDirection::Encryption : CipherDirection::Decryption;
+    const std::string& item = options.items.front();
+    const bool readsStream = item == StandardStream;
+    const bool writesStream = options.output ? *options.output == StandardStream : readsStream;
+    // Standard output is the process's own: the streams of this object carry only its messages.
+    if (writesStream && direction == CipherDirection::Encryption && isatty(STDOUT_FILENO)) {
+        throw CliFailure(UserTexts::CipherTextToTerminal, ExitUsage);
+    }
+    if (options.output && !readsStream && IsFolder(item)) {
+        throw CliFailure(FillText(UserTexts::OutputOfFolder, { item }).append(UserTexts::UsageHint), ExitUsage);
+    }
+    SelectionList selection;
+    if (readsStream) {
+        selection.Append(std::string(UserTexts::StandardInputName));
+    } else {
+        selection = SelectionOf(options);
+    }
     const JobSettings settings { PasswordSource(options).Read(AsksConfirmation(options.command)),
         options.deleteSource };
+    if (writesStream) {
+        return RunToStandardOutput(direction, item, settings);
+    }
 
-    const InterruptFlag interrupts;
+    // A signal only raises the flag while a job could notice it; one that waits on standard input
+    // would wait as long, so the signal ends it, and its output, made without a name, goes with it.
+    std::optional<InterruptFlag> interrupts;
+    if (!readsStream) {
+        interrupts.emplace();
+    }
     TerminalProgressBar progress(err, progressColumns > 0, progressColumns);
     BatchRunner runner(out, err, progress, progressColumns > 0, JobCount(options));
+    if (readsStream) {
+        PosixFile input = PosixFile::Duplicate(STDIN_FILENO, std::string(UserTexts::StandardInputName));
+        return runner.RunReplacing(
+            ChosenOutputStreamBatch(direction, *options.output, settings, input), selection, options.force);
+    }
+    if (options.output) {
+        return runner.RunReplacing(ChosenOutputBatch(direction, *options.output, settings), selection, options.force);
+    }
     if (options.command == CliCommand::Encrypt) {
         return runner.Encrypt(selection, settings, options.force);
     }
     return runner.Decrypt(selection, settings, options.force);
+}
+
+int CliApplication::RunToStandardOutput(
+    CipherDirection direction, const std::string& inputPath, const JobSettings& settings)
+{
+    const bool readsStream = inputPath == StandardStream;
+    const std::string inputName = readsStream ? std::string(UserTexts::StandardInputName) : inputPath;
+    const auto shown
+        = [this](const std::string& message) { return progressColumns > 0 ? ShownOnTerminal(message) : message; };
+    try {
+        PosixFile input = readsStream
+            ? PosixFile::Duplicate(STDIN_FILENO, inputName)
+            : PosixFile::OpenExisting(inputPath, PosixFile::Access::Read, PosixFile::Links::Follow);
+        PosixFile output = PosixFile::Duplicate(STDOUT_FILENO, std::string(UserTexts::StandardOutputName));
+        const std::unique_ptr<StreamCoder> coder = StreamCoderFor(direction, settings, CurrentLocalSeconds);
+        const StreamOutcome outcome
+            = RunStream(input, *coder, [&output](std::span<const std::uint8_t> bytes) { output.Write(bytes); });
+        if (outcome == StreamOutcome::WrongPassword) {
+            err << shown(WrongPasswordMessage(inputName)) << std::endl;
+            return ExitFailure;
+        }
+    } catch (const FileError& error) {
+        err << shown(FileErrorMessage(error)) << std::endl;
+        return ExitFailure;
+    }
+    return ExitSuccess;
 }
 
 int CliApplication::RunShred(const CliOptions& options)

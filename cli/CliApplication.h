@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "files/JobSettings.h"
+#include "files/StreamJob.h"
 
 #include <istream>
 #include <ostream>
@@ -24,6 +26,9 @@ public:
 private:
     int RunCommand(const CliOptions& options);
     int RunFileJobs(const CliOptions& options);
+    // Writes the job's output to standard output as it comes, the input read from the path or
+    // from standard input.
+    int RunToStandardOutput(CipherDirection direction, const std::string& inputPath, const JobSettings& settings);
     int RunShred(const CliOptions& options);
     int RunClipText(const CliOptions& options);
     static SelectionList SelectionOf(const CliOptions& options);

@@ -3,9 +3,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellora {
+
+// As a path, standard input; as the output, standard output.
+inline constexpr std::string_view StandardStream = "-";
 
 enum class CliCommand { Help, Version, Encrypt, Decrypt, Shred, ClipEncrypt, ClipDecrypt };
 
@@ -16,6 +20,8 @@ struct CliOptions {
     bool deleteSource = false;
     bool assumeYes = false;
     bool force = false; // replace outputs that are already there without asking
+    // The output of the one item, in place of the name beside it; StandardStream for standard output.
+    std::optional<std::string> output;
     std::optional<std::string> passwordFile;
     std::optional<int> passwordFd;
     // Files worked on at the same time; unset: one per core available.

@@ -160,15 +160,25 @@ int CurrentLocalSeconds()
 PreparedFile PrepareEncryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
     const LocalSecondsSource& localSeconds)
 {
+    return PrepareEncryptionTo(sourcePath, EncryptedName(sourcePath), settings, progress, localSeconds);
+}
+
+PreparedFile PrepareEncryptionTo(const std::string& sourcePath, const std::string& outputPath,
+    const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource& localSeconds)
+{
     const int seconds = localSeconds();
     FileJob job(sourcePath, settings, progress);
-    auto output = std::make_unique<StagedOutput>(EncryptedName(sourcePath), job.SourceStatus());
+    auto output = std::make_unique<StagedOutput>(outputPath, job.SourceStatus());
     job.StartProgress();
     output->Write(CipherFileHeader::Create(job.Stream(), settings.password.View(), seconds).Serialize());
     return job.Prepare(std::move(output), ScrambleBlock);
 }
 
-PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress)
+namespace {
+
+// The output goes under the chosen name, else under the source's decrypted name.
+PreparedFile PrepareDecryptionOf(const std::string& sourcePath, const std::optional<std::string>& chosenOutput,
+    const JobSettings& settings, ProgressSink& progress)
 {
     FileJob job(sourcePath, settings, progress);
     std::array<std::uint8_t, CipherFileHeader::Size> head {};
@@ -177,12 +187,25 @@ PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings&
     if (headLength < head.size() || !CipherFileHeader::Parse(head).Check(job.Stream(), settings.password.View())) {
         return { sourcePath, WrongPasswordMessage(sourcePath), nullptr, std::nullopt, {}, std::nullopt };
     }
-    const std::optional<std::string> outputPath = DecryptedName(sourcePath);
+    const std::optional<std::string> outputPath = chosenOutput ? chosenOutput : DecryptedName(sourcePath);
     // No name of its own: the output would be the source itself.
     if (!outputPath) {
         throw FileError(FileErrorCause::SharingViolation, 0, sourcePath);
     }
     return job.Prepare(std::make_unique<StagedOutput>(*outputPath, job.SourceStatus()), UnscrambleBlock);
+}
+
+} // namespace
+
+PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress)
+{
+    return PrepareDecryptionOf(sourcePath, std::nullopt, settings, progress);
+}
+
+PreparedFile PrepareDecryptionTo(
+    const std::string& sourcePath, const std::string& outputPath, const JobSettings& settings, ProgressSink& progress)
+{
+    return PrepareDecryptionOf(sourcePath, outputPath, settings, progress);
 }
 
 PreparedFile PrepareShredding(const std::string& path)

@@ -39,6 +39,11 @@ JobResult DecryptFile(const std::string& sourcePath, const JobSettings& settings
 PreparedFile PrepareEncryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
     const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
 PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress);
+// The same with the output under a name that the user chose instead of beside the source.
+PreparedFile PrepareEncryptionTo(const std::string& sourcePath, const std::string& outputPath,
+    const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
+PreparedFile PrepareDecryptionTo(
+    const std::string& sourcePath, const std::string& outputPath, const JobSettings& settings, ProgressSink& progress);
 // Opens and checks the file; nothing is overwritten before the group puts it in place.
 PreparedFile PrepareShredding(const std::string& path);
 

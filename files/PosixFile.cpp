@@ -124,6 +124,15 @@ PosixFile PosixFile::CreateInFolder(const std::string& folder, const std::string
     }
 }
 
+PosixFile PosixFile::Duplicate(int descriptor, const std::string& reportPath)
+{
+    const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        throw FileError::FromErrno(errno, reportPath);
+    }
+    return PosixFile(own, {}, reportPath);
+}
+
 PosixFile::PosixFile(PosixFile&& other) noexcept
     : descriptor(std::exchange(other.descriptor, -1))
     , diskPath(std::move(other.diskPath))

@@ -28,6 +28,10 @@ public:
     // away again should this process die. Failures name reportPath.
     static PosixFile CreateInFolder(const std::string& folder, const std::string& reportPath);
 
+    // A descriptor that the process was given (standard input or output), whatever it is: a
+    // pipe, a terminal or a file. It is duplicated, so that closing this one leaves it open.
+    static PosixFile Duplicate(int descriptor, const std::string& reportPath);
+
     PosixFile(PosixFile&& other) noexcept;
     PosixFile& operator=(PosixFile&& other) noexcept;
     PosixFile(const PosixFile&) = delete;

@@ -2,28 +2,31 @@
 
 #include "files/CipherFileNames.h"
 #include "files/FolderWalk.h"
+#include "texts/CommandLineOptions.h"
 #include "texts/UserTexts.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <initializer_list>
 #include <system_error>
+#include <utility>
 
 namespace vellora {
 namespace {
 
-struct CommandOption {
-    std::string_view name;
-    DropCommand command;
-};
-
-constexpr std::array<CommandOption, 3> CommandOptions { {
-    { "--encrypt", DropCommand::FileLock },
-    { "--decrypt", DropCommand::FileUnlock },
-    { "--shred", DropCommand::Delete },
+// The file commands of the table of options, and what each starts.
+constexpr std::array<std::pair<OptionId, DropCommand>, 3> CommandOptions { {
+    { OptionId::WindowEncrypt, DropCommand::FileLock },
+    { OptionId::WindowDecrypt, DropCommand::FileUnlock },
+    { OptionId::WindowShred, DropCommand::Delete },
 } };
+
+bool IsOption(std::string_view argument, OptionId id)
+{
+    const CommandLineOption* option = FindCommandLineOption(argument, OptionUse::Window);
+    return option != nullptr && option->id == id;
+}
 
 // The toolkit's documented options; it reads and removes them itself.
 constexpr std::array<std::string_view, 12> ToolkitOptionsWithValue { "-platform", "-platformpluginpath",
@@ -75,18 +78,17 @@ StartupRequest Refusal(std::string_view text, std::string_view named)
 StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
 {
     const auto optionsEnd = std::find(arguments.begin(), arguments.end(), "--");
-    const auto asked = [&](std::initializer_list<std::string_view> names) {
-        return std::any_of(arguments.begin(), optionsEnd, [&](const std::string& argument) {
-            return std::find(names.begin(), names.end(), argument) != names.end();
-        });
+    const auto asked = [&](OptionId id) {
+        return std::any_of(
+            arguments.begin(), optionsEnd, [&](const std::string& argument) { return IsOption(argument, id); });
     };
     // Asked for help or the version, nothing else on the line matters.
     StartupRequest request;
-    if (asked({ "--help", "-h" })) {
+    if (asked(OptionId::PrintHelp)) {
         request.action = StartupRequest::Action::PrintHelp;
         return request;
     }
-    if (asked({ "--version" })) {
+    if (asked(OptionId::PrintVersion)) {
         request.action = StartupRequest::Action::PrintVersion;
         return request;
     }
@@ -102,11 +104,13 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
             optionsEnded = true;
             continue;
         }
-        if (const DropCommand command = CommandOf(argument); command != DropCommand::None) {
+        const auto command = std::find_if(CommandOptions.begin(), CommandOptions.end(),
+            [&](const auto& entry) { return IsOption(argument, entry.first); });
+        if (command != CommandOptions.end()) {
             if (request.command != DropCommand::None) {
                 return Refusal(UserTexts::OneFileCommandOnly, argument);
             }
-            request.command = command;
+            request.command = command->second;
         } else if (Contains(ToolkitFlags, argument)) {
             request.toolkitArguments.push_back(argument);
         } else if (Contains(ToolkitOptionsWithValue, argument)) {

@@ -174,6 +174,9 @@ inline constexpr std::string_view PasswordHasNul = "パスワードに NUL バ�
 // vellora-cli: the run itself.
 inline constexpr std::string_view Interrupted = "中断しました。";
 inline constexpr std::string_view StandardOutputFailed = "標準出力に書き込めません。";
+// The standard streams as "-" stands for them, named where a file's path would be.
+inline constexpr std::string_view StandardInputName = "標準入力";
+inline constexpr std::string_view StandardOutputName = "標準出力";
 
 // vellora-cli: bad usage. Each message is followed by UsageHint.
 inline constexpr std::string_view UsageHint
@@ -199,16 +202,34 @@ inline constexpr std::string_view OptionTakesNoValue = "このオプションは
 inline constexpr std::string_view OptionValueMissing = "%1 の後に値がありません。";
 inline constexpr std::string_view OptionNotForCommand = "このコマンドでは使えないオプションです: %1";
 inline constexpr std::string_view PathsMissing = "ファイルまたはフォルダを指定してください。";
+// "-" stands for standard input and output, which only a command of one input can read.
+inline constexpr std::string_view StreamNotAlone
+    = "- (標準入力と標準出力) はほかのファイルやフォルダと一緒には指定できません。";
+inline constexpr std::string_view StreamNotShredded = "標準入力 (-) はシュレッダーできません。";
+inline constexpr std::string_view OutputNeedsOneInput = "--output (-o) は入力のファイルが一つのときだけ使えます。";
+// %1 is the folder given as the one input.
+inline constexpr std::string_view OutputOfFolder
+    = "--output (-o) はフォルダには使えません。ファイルを一つ指定してください: %1";
+inline constexpr std::string_view DeleteSourceWithStream
+    = "--delete-source は標準入力や標準出力 (-) とは一緒に使えません。";
+inline constexpr std::string_view PasswordFdIsInput
+    = "- で標準入力を読むときは、パスワードを --password-fd 0 (標準入力) からは読めません。";
+// Cipher text is binary: written to a terminal it would garble the screen and be lost.
+inline constexpr std::string_view CipherTextToTerminal
+    = "暗号文は端末には書き出しません。標準出力をファイルかパイプにつなぐか、--output FILE を指定してください。";
 inline constexpr std::string_view ClipCommandTakesNoPaths
     = "clip-encrypt と clip-decrypt は標準入力を読みます。ファイルは指定できません: %1";
 
 // vellora-cli --version; %1 is the version.
 inline constexpr std::string_view VersionLine = "vellora-cli %1";
 
-// vellora-cli --help.
-inline constexpr std::string_view HelpText = R"(使い方 (usage):
+// vellora-cli --help: this, then the options as the table of options gives them (each name, then
+// its text from OptionHelp... below, a line of the text a line of the help), then HelpAfterOptions.
+inline constexpr std::string_view HelpBeforeOptions = R"(使い方 (usage):
   vellora-cli encrypt [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
   vellora-cli decrypt [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli encrypt [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
+  vellora-cli decrypt [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
   vellora-cli shred [--yes] [--jobs N] PATH...
   vellora-cli clip-encrypt [--password-file FILE | --password-fd N] < TEXT > CIPHER
   vellora-cli clip-decrypt [--password-file FILE | --password-fd N] < CIPHER > TEXT
@@ -235,6 +256,12 @@ inline constexpr std::string_view HelpText = R"(使い方 (usage):
                 ($XDG_CONFIG_HOME/Vellora/vellora.conf), 0x7A3C5E19 when it is not set.
   テキストは UTF-8 で読み書きします (Text is read and written as UTF-8).
 
+PATH の代わりに - を一つだけ指定すると、標準入力を読んで標準出力に書きます。暗号文を端末には
+書き出しません。パスワードは --password-file、0 以外の --password-fd、または端末から読みます。
+With - as the only PATH, encrypt and decrypt read standard input and write standard output;
+cipher text is never written to a terminal, and the password comes from --password-file,
+--password-fd other than 0, or the terminal.
+
 PATH にフォルダを指定すると、その下のすべてのファイル ("." で始まる名前を除く) を処理します。
 処理はコマンドラインの順に行います。
 A folder stands for every file beneath it, except names starting with "."; items are worked
@@ -243,30 +270,44 @@ on in command-line order.
 On a terminal, control characters in names are shown as ?.
 
 オプション (options):
-  --delete-source     処理の後で元ファイルを shred と同じ方法で削除します。
-                      Shreds each source file after its job.
-  --force, -f         出力の名前のファイルが既にあっても確認せずに置き換えます。それ以外は
-                      端末で一つずつ確認し、端末がなければそのファイルを飛ばします (終了状態 1)。
-                      Replaces outputs that are already there without asking; otherwise
-                      each is asked about on the terminal, or skipped without one (status 1).
-                      所有者が読み取り専用にしたファイルは置き換えません。
-                      A file that its owner made read-only is never replaced.
-  --yes, -y           shred の確認を省きます。 Shreds without asking.
-  --jobs N, -j N      N 個のファイルを同時に処理します (既定: 使えるコアの数)。メッセージと
-                      結果はいつもコマンドラインの順です。--jobs 1 は一つずつ処理します。
-                      Works on N files at a time (default: the cores available); messages
-                      and results still come in command-line order. --jobs 1 takes one
-                      file after another.
-  --password-file FILE  FILE の 1 行目 (改行を除く) をパスワードにします。
-                      Takes the password from the first line of FILE (without \n or \r\n).
-  --password-fd N     開いているファイル記述子 N の 1 行目をパスワードにします。
-                      Takes the password from the first line read from descriptor N.
-                      空の入力と NUL バイトは拒否します。端末なら表示せずに入力を求めます。
-                      An empty input or a NUL byte is refused; a terminal is asked
-                      without echo, as below.
-  --help, -h          この説明を表示します。 Shows this text.
-  --version           バージョンを表示します。 Shows the version.
+)";
 
+// The options' texts in vellora-cli --help, each line under the one before, beside the option's names.
+inline constexpr std::string_view OptionHelpDeleteSource = "処理の後で元ファイルを shred と同じ方法で削除します。\n"
+                                                           "Shreds each source file after its job.";
+inline constexpr std::string_view OptionHelpOutput
+    = "出力を FILE に書きます (入力が一つのときだけ)。- なら標準出力です。\n"
+      "Writes the output to FILE (one input only); - is standard output.\n"
+      "既にあるファイルの扱いは出力がほかの名前のときと同じです。\n"
+      "A file already there is treated as for any other output.";
+inline constexpr std::string_view OptionHelpForce
+    = "出力の名前のファイルが既にあっても確認せずに置き換えます。それ以外は\n"
+      "端末で一つずつ確認し、端末がなければそのファイルを飛ばします (終了状態 1)。\n"
+      "Replaces outputs that are already there without asking; otherwise\n"
+      "each is asked about on the terminal, or skipped without one (status 1).\n"
+      "所有者が読み取り専用にしたファイルは置き換えません。\n"
+      "A file that its owner made read-only is never replaced.";
+inline constexpr std::string_view OptionHelpYes = "shred の確認を省きます。 Shreds without asking.";
+inline constexpr std::string_view OptionHelpJobs
+    = "N 個のファイルを同時に処理します (既定: 使えるコアの数)。メッセージと\n"
+      "結果はいつもコマンドラインの順です。--jobs 1 は一つずつ処理します。\n"
+      "Works on N files at a time (default: the cores available); messages\n"
+      "and results still come in command-line order. --jobs 1 takes one\n"
+      "file after another.";
+inline constexpr std::string_view OptionHelpPasswordFile
+    = "FILE の 1 行目 (改行を除く) をパスワードにします。\n"
+      "Takes the password from the first line of FILE (without \\n or \\r\\n).";
+inline constexpr std::string_view OptionHelpPasswordFd
+    = "開いているファイル記述子 N の 1 行目をパスワードにします。\n"
+      "Takes the password from the first line read from descriptor N.\n"
+      "空の入力と NUL バイトは拒否します。端末なら表示せずに入力を求めます。\n"
+      "An empty input or a NUL byte is refused; a terminal is asked\n"
+      "without echo, as below.";
+inline constexpr std::string_view OptionHelpHelp = "この説明を表示します。 Shows this text.";
+inline constexpr std::string_view OptionHelpVersion = "バージョンを表示します。 Shows the version.";
+
+// Ends vellora-cli --help, after its options.
+inline constexpr std::string_view HelpAfterOptions = R"(
 パスワード (password):
   どちらの --password-* もなければ、端末 (/dev/tty) で入力を求めます (表示されません)。
   暗号化では確認のためにもう一度入力します。空のパスワードも使えます。

@@ -1,0 +1,64 @@
+#include "files/StreamJob.h"
+
+#include "files/StagedOutput.h"
+#include "files/VlxStreamCoder.h"
+
+#include <sys/stat.h>
+#include <vector>
+
+namespace vellora {
+namespace {
+
+// Large enough that the system calls cost little beside the cipher, small enough to show soon.
+constexpr std::size_t ReadSize = 256 * 1024;
+
+} // namespace
+
+std::unique_ptr<StreamCoder> StreamCoderFor(
+    CipherDirection direction, const JobSettings& settings, const LocalSecondsSource& localSeconds)
+{
+    if (direction == CipherDirection::Encryption) {
+        return VlxStreamCoder::Encryption(settings.password.View(), localSeconds());
+    }
+    return VlxStreamCoder::Decryption(settings.password.View());
+}
+
+StreamOutcome RunStream(PosixFile& input, StreamCoder& coder, const StreamWrite& write)
+{
+    std::vector<std::uint8_t> piece(ReadSize);
+    std::vector<std::uint8_t> released;
+    released.reserve(ReadSize + CipherFileHeader::Size);
+    for (;;) {
+        const std::size_t count = input.Read(piece);
+        released.clear();
+        const bool going = count > 0 ? coder.Take(std::span(piece).first(count), released) : coder.Finish(released);
+        if (!going) {
+            return StreamOutcome::WrongPassword;
+        }
+        if (!released.empty()) {
+            write(released);
+        }
+        if (count == 0) {
+            return StreamOutcome::Completed;
+        }
+    }
+}
+
+PreparedFile PrepareStreamedFile(
+    PosixFile& input, const std::string& inputName, StreamCoder& coder, const std::string& outputPath)
+{
+    // The input's own identity stays, so that an output that is the very file read is refused.
+    struct stat status = input.Status();
+    status.st_mode = S_IFREG | S_IRUSR | S_IWUSR;
+    status.st_atim.tv_nsec = UTIME_NOW;
+    status.st_mtim.tv_nsec = UTIME_NOW;
+    auto output = std::make_unique<StagedOutput>(outputPath, status);
+    if (RunStream(input, coder, [&output](std::span<const std::uint8_t> bytes) { output->Write(bytes); })
+        == StreamOutcome::WrongPassword) {
+        return { inputName, WrongPasswordMessage(inputName), nullptr, std::nullopt, {}, std::nullopt };
+    }
+    output->Seal(status);
+    return { inputName, {}, std::move(output), std::nullopt, status, std::nullopt };
+}
+
+} // namespace vellora

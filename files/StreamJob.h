@@ -1,0 +1,36 @@
+#pragma once
+
+#include "files/FileJobs.h"
+#include "files/JobSettings.h"
+#include "files/PosixFile.h"
+#include "files/PreparedFile.h"
+#include "files/StreamCoder.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace vellora {
+
+enum class CipherDirection { Encryption, Decryption };
+
+// The coder of the format that the stream is written in; the settings' password must outlive it.
+std::unique_ptr<StreamCoder> StreamCoderFor(
+    CipherDirection direction, const JobSettings& settings, const LocalSecondsSource& localSeconds);
+
+enum class StreamOutcome { Completed, WrongPassword };
+using StreamWrite = std::function<void(std::span<const std::uint8_t>)>;
+
+// Reads the input to its end through the coder and writes what the coder releases, a chunk at a
+// time. With another password nothing is written. Raises FileError as the input and write do.
+StreamOutcome RunStream(PosixFile& input, StreamCoder& coder, const StreamWrite& write);
+
+// A stream's job whose output is a file: written without a name, as a file job's output is, and
+// left for a FileGroup to put in place. Unlike a file job's it is the user's alone, with the time
+// it was written. inputName names the stream in messages.
+PreparedFile PrepareStreamedFile(
+    PosixFile& input, const std::string& inputName, StreamCoder& coder, const std::string& outputPath);
+
+} // namespace vellora
