@@ -527,6 +527,117 @@ TEST_F(CliFiles, EngineSettingThatCannotBeMetIsRefusedAtStart)
     }
 }
 
+std::string AsText(const std::vector<std::uint8_t>& bytes)
+{
+    return { bytes.begin(), bytes.end() };
+}
+
+std::vector<std::uint8_t> AsBytes(const std::string& text)
+{
+    return { text.begin(), text.end() };
+}
+
+// "-" as the one file: standard input to standard output, in pieces that fall anywhere in the
+// blocks, and the same bytes as the file jobs read and write.
+class CliStreams : public CliFiles, public testing::WithParamInterface<std::size_t> {
+protected:
+    CliResult RunStream(const std::string& command, std::string input, const std::string& password = "pw\n") const
+    {
+        CliRun run;
+        run.arguments = { command, "--password-fd", "3", "-" };
+        run.folder = folder.Path();
+        run.descriptor3 = password;
+        run.input = std::move(input);
+        return test::RunCli(run);
+    }
+};
+
+TEST_P(CliStreams, RoundTripByteForByteAndMeetTheFileJobsBothWays)
+{
+    const std::size_t size = GetParam();
+    const std::vector<std::uint8_t> plain = PatternBytes(size, 5);
+
+    const CliResult encrypted = RunStream("encrypt", AsText(plain));
+    ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.err, "");
+    ASSERT_EQ(encrypted.out.size(), size + 6) << "the head and the body, and no message among them";
+    const CliResult decrypted = RunStream("decrypt", encrypted.out);
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.err, "");
+    EXPECT_TRUE(decrypted.out == AsText(plain)) << "decrypted " << decrypted.out.size() << " bytes";
+
+    // Encrypted through the pipe, decrypted from the file; then the other way.
+    WriteBytes(Path("piped.VLX"), AsBytes(encrypted.out));
+    ASSERT_EQ(Run({ "decrypt", "--password-fd", "3", "piped.VLX" }).exitStatus, 0);
+    EXPECT_TRUE(ReadBytes(Path("piped")) == plain);
+    WriteBytes(Path("file"), plain);
+    ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", "file" }).exitStatus, 0);
+    const CliResult fromFile = RunStream("decrypt", AsText(ReadBytes(Path("file.VLX"))));
+    EXPECT_EQ(fromFile.exitStatus, 0) << fromFile.err;
+    EXPECT_TRUE(fromFile.out == AsText(plain));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "file", "file.VLX", "piped", "piped.VLX" }))
+        << "a stream leaves no file behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CliStreams, testing::Values(0, 1, 4096, 4097, (std::size_t { 3 } << 20) + 5),
+    [](const testing::TestParamInfo<std::size_t>& size) { return std::to_string(size.param); });
+
+// Nothing is written before the head has been checked: a wrong password, or an input too short
+// for a head, gives the message and status 1 with nothing on standard output.
+TEST_F(CliStreams, WrongPasswordWritesNothing)
+{
+    const CliResult encrypted = RunStream("encrypt", AsText(PatternBytes(10000, 3)));
+    ASSERT_EQ(encrypted.exitStatus, 0);
+    for (const std::string& input : { encrypted.out, encrypted.out.substr(0, 5), std::string() }) {
+        const CliResult result = RunStream("decrypt", input, "other\n");
+        EXPECT_EQ(result.exitStatus, 1) << input.size();
+        EXPECT_EQ(result.out, "") << input.size();
+        EXPECT_EQ(result.err, FillText(UserTexts::WrongPassword, { UserTexts::StandardInputName }) + "\n");
+    }
+}
+
+// -o names the output of the one input, read from a file or from standard input: a file already
+// there is left alone without a terminal, and --force replaces it.
+TEST_F(CliFiles, OutputOptionRefusesAFileAlreadyThereUnlessForced)
+{
+    Write("plain", 9000, 4);
+    for (const bool fromStream : { false, true }) {
+        SCOPED_TRACE(fromStream ? "standard input" : "file");
+        WriteBytes(Path("out"), PatternBytes(3, 9));
+        CliRun run;
+        run.folder = folder.Path();
+        run.descriptor3 = "pw\n";
+        run.input = fromStream ? AsText(ReadBytes(Path("plain"))) : "";
+        run.arguments = { "encrypt", "--password-fd", "3", "-o", "out", fromStream ? "-" : "plain" };
+        const CliResult refused = test::RunCli(run);
+        EXPECT_EQ(refused.exitStatus, 1);
+        EXPECT_EQ(refused.err, FillText(UserTexts::OutputExists, { "out" }) + "\n");
+        EXPECT_EQ(ReadBytes(Path("out")), PatternBytes(3, 9));
+
+        run.arguments.insert(run.arguments.begin() + 1, "--force");
+        const CliResult forced = test::RunCli(run);
+        EXPECT_EQ(forced.exitStatus, 0) << forced.err;
+        EXPECT_EQ(forced.out, std::string(EncryptionFinished) + "\n");
+        EXPECT_EQ(folder.Names(), (std::vector<std::string> { "out", "plain" })) << "nothing beside the source";
+
+        std::filesystem::rename(Path("out"), Path("copy.VLX"));
+        ASSERT_EQ(Run({ "decrypt", "--password-fd", "3", "--output=back", "copy.VLX" }).exitStatus, 0);
+        EXPECT_EQ(ReadBytes(Path("back")), PatternBytes(9000, 4));
+        std::filesystem::remove(Path("copy.VLX"));
+        std::filesystem::remove(Path("back"));
+    }
+}
+
+TEST_F(CliFiles, OutputOptionRefusesAFolderAsItsInput)
+{
+    std::filesystem::create_directories(Path("album"));
+    Write("album/photo", 10);
+    const CliResult result = Run({ "encrypt", "--password-fd", "3", "-o", "album.VLX", "album" });
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err, FillText(UserTexts::OutputOfFolder, { "album" }) + std::string(UserTexts::UsageHint) + "\n");
+    EXPECT_FALSE(Exists(Path("album.VLX")));
+}
+
 class BadUsage : public CliFiles, public testing::WithParamInterface<std::vector<std::string>> { };
 
 TEST_P(BadUsage, ExitsWithTwoAndDoesNothing)
@@ -543,7 +654,13 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsage,
     testing::Values(std::vector<std::string> {}, std::vector<std::string> { "encrypt" },
         std::vector<std::string> { "unlock", "f" }, std::vector<std::string> { "encrypt", "--password", "pw", "f" },
         std::vector<std::string> { "shred", "--password=pw", "f" },
-        std::vector<std::string> { "decrypt", "--password-fd", "3", "--password-file", "f", "f" }),
+        std::vector<std::string> { "decrypt", "--password-fd", "3", "--password-file", "f", "f" },
+        std::vector<std::string> { "encrypt", "--password-fd", "3", "-o", "x", "f", "f" },
+        std::vector<std::string> { "encrypt", "--password-fd", "3", "-", "f" },
+        std::vector<std::string> { "decrypt", "--password-fd", "0", "-" },
+        std::vector<std::string> { "decrypt", "--delete-source", "--password-fd", "3", "-" },
+        std::vector<std::string> { "encrypt", "--delete-source", "--password-fd", "3", "-o", "-", "f" },
+        std::vector<std::string> { "shred", "--yes", "-" }),
     [](const testing::TestParamInfo<std::vector<std::string>>& caseInfo) { return std::to_string(caseInfo.index); });
 
 TEST_F(CliFiles, HelpDescribesTheCommands)
@@ -755,6 +872,26 @@ TEST_F(CliOnTerminal, InterruptDuringAJobTakesItsUnfinishedOutputAway)
     struct stat status { };
     ASSERT_EQ(stat(Path("big").c_str(), &status), 0);
     EXPECT_EQ(status.st_size, Size);
+}
+
+// Cipher text is binary: to a terminal it is refused before the password is asked; plain text
+// decrypted to a terminal is shown.
+TEST_F(CliOnTerminal, CipherTextIsNeverWrittenToTheTerminal)
+{
+    Write("f", 100);
+    std::ofstream(Path("pw")) << "pw\n";
+    for (const std::vector<std::string>& arguments : { std::vector<std::string> { "encrypt", "-" },
+             std::vector<std::string> { "encrypt", "--password-file", "pw", "-o", "-", "f" } }) {
+        test::CliTerminalSession session(arguments, folder.Path());
+        session.Expect(UserTexts::CipherTextToTerminal);
+        EXPECT_EQ(session.Finish(), 2);
+        EXPECT_FALSE(Contains(session.Screen(), UserTexts::PasswordLabel)) << session.Screen();
+    }
+    std::ofstream(Path("letter")) << "readable text\n";
+    ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", "letter" }).exitStatus, 0);
+    test::CliTerminalSession session({ "decrypt", "--password-file", "pw", "-o", "-", "letter.VLX" }, folder.Path());
+    session.Expect("readable text");
+    EXPECT_EQ(session.Finish(), 0);
 }
 
 TEST_F(CliOnTerminal, ShredAsksForConfirmation)

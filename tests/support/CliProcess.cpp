@@ -182,17 +182,20 @@ CliResult RunCli(const CliRun& run)
     if (run.descriptor3) {
         third.emplace();
     }
-    Prefill(input, run.input);
     if (third) {
         Prefill(*third, *run.descriptor3);
     }
 
+    signal(SIGPIPE, SIG_IGN);
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
         setsid();
+        // The test ignores it so that input the program leaves unread cannot end the test; the
+        // program meets a closed pipe as it would anywhere else.
+        signal(SIGPIPE, SIG_DFL);
         dup2(input.read(), STDIN_FILENO);
         dup2(output.write(), STDOUT_FILENO);
         dup2(errors.write(), STDERR_FILENO);
@@ -218,6 +221,27 @@ CliResult RunCli(const CliRun& run)
     CliResult result;
     std::array<pollfd, 2> streams { { { output.read(), POLLIN, 0 }, { errors.read(), POLLIN, 0 } } };
     std::array<std::string*, 2> sinks { &result.out, &result.err };
+    // The input goes in as the program takes it, so that it may be longer than a pipe holds.
+    pollfd feed { input.write(), POLLOUT, 0 };
+    std::size_t fed = 0;
+    const auto feedSome = [&] {
+        const ssize_t count = write(input.write(), run.input.data() + fed, run.input.size() - fed);
+        if (count > 0) {
+            fed += static_cast<std::size_t>(count);
+        } else if (errno != EAGAIN && errno != EINTR) {
+            // The program closed its input: what it left unread is no longer wanted.
+            fed = run.input.size();
+        }
+        if (fed == run.input.size()) {
+            input.CloseWrite();
+            feed.fd = -1;
+        }
+    };
+    fcntl(input.write(), F_SETFL, fcntl(input.write(), F_GETFL) | O_NONBLOCK);
+    if (run.input.empty()) {
+        input.CloseWrite();
+        feed.fd = -1;
+    }
     const Clock::time_point deadline = Clock::now() + Patience;
     int open = 2;
     while (open > 0) {
@@ -227,8 +251,14 @@ CliResult RunCli(const CliRun& run)
             waitpid(child, nullptr, 0);
             throw std::runtime_error("vellora-cli did not end in time; stderr so far: " + result.err);
         }
-        if (poll(streams.data(), streams.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+        std::array<pollfd, 3> watched { streams[0], streams[1], feed };
+        if (poll(watched.data(), watched.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
             throw std::runtime_error("poll failed");
+        }
+        streams[0].revents = watched[0].revents;
+        streams[1].revents = watched[1].revents;
+        if (feed.fd >= 0 && watched[2].revents != 0) {
+            feedSome();
         }
         for (std::size_t i = 0; i < streams.size(); ++i) {
             if (streams[i].fd < 0 || streams[i].revents == 0) {
