@@ -20,7 +20,7 @@ std::unique_ptr<StreamCoder> StreamCoderFor(
     if (direction == CipherDirection::Encryption) {
         return VlxStreamCoder::Encryption(settings.password.View(), localSeconds());
     }
-    return VlxStreamCoder::Decryption(settings.password.View());
+    return VlxStreamCoder::Decryption(settings.password);
 }
 
 StreamOutcome RunStream(PosixFile& input, StreamCoder& coder, const StreamWrite& write)

@@ -8,17 +8,17 @@ namespace vellora {
 
 std::unique_ptr<VlxStreamCoder> VlxStreamCoder::Encryption(std::string_view password, int localSeconds)
 {
-    std::unique_ptr<VlxStreamCoder> coder(new VlxStreamCoder(true, {}));
+    std::unique_ptr<VlxStreamCoder> coder(new VlxStreamCoder(true, nullptr));
     coder->head = CipherFileHeader::Create(coder->stream, password, localSeconds).Serialize();
     return coder;
 }
 
-std::unique_ptr<VlxStreamCoder> VlxStreamCoder::Decryption(std::string_view password)
+std::unique_ptr<VlxStreamCoder> VlxStreamCoder::Decryption(const Secret& password)
 {
-    return std::unique_ptr<VlxStreamCoder>(new VlxStreamCoder(false, password));
+    return std::unique_ptr<VlxStreamCoder>(new VlxStreamCoder(false, &password));
 }
 
-VlxStreamCoder::VlxStreamCoder(bool encryption, std::string_view password)
+VlxStreamCoder::VlxStreamCoder(bool encryption, const Secret* password)
     : encrypting(encryption)
     , transform(encryption ? ScrambleBlock : UnscrambleBlock)
     , checkPassword(password)
@@ -43,7 +43,7 @@ bool VlxStreamCoder::PassHead(std::span<const std::uint8_t>& input, std::vector<
         return true;
     }
     headDone = true;
-    return CipherFileHeader::Parse(head).Check(stream, checkPassword);
+    return CipherFileHeader::Parse(head).Check(stream, checkPassword->View());
 }
 
 bool VlxStreamCoder::Take(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& released)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/RandomStream.h"
+#include "cipher/Secret.h"
 #include "files/CipherFileHeader.h"
 #include "files/StreamCoder.h"
 
@@ -18,7 +19,8 @@ public:
     // The head is seeded from the seconds (0 to 59) of the local time.
     static std::unique_ptr<VlxStreamCoder> Encryption(std::string_view password, int localSeconds);
     // The password must outlive the coder: the head is checked once its bytes have come.
-    static std::unique_ptr<VlxStreamCoder> Decryption(std::string_view password);
+    static std::unique_ptr<VlxStreamCoder> Decryption(const Secret& password);
+    static std::unique_ptr<VlxStreamCoder> Decryption(Secret&& password) = delete;
 
     bool Take(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& released) override;
     bool Finish(std::vector<std::uint8_t>& released) override;
@@ -27,7 +29,7 @@ private:
     static constexpr std::size_t BlockSize = 4096;
     using BlockTransform = void (*)(RandomStream&, std::span<const std::uint8_t>, std::span<std::uint8_t>);
 
-    VlxStreamCoder(bool encryption, std::string_view password);
+    VlxStreamCoder(bool encryption, const Secret* password);
 
     // Writes the head, or gathers and checks it; false on another password.
     bool PassHead(std::span<const std::uint8_t>& input, std::vector<std::uint8_t>& released);
@@ -36,7 +38,7 @@ private:
     // Encryption writes the head that decryption checks.
     bool encrypting;
     BlockTransform transform;
-    std::string_view checkPassword;
+    const Secret* checkPassword;
     RandomStream stream;
     std::array<std::uint8_t, CipherFileHeader::Size> head {};
     std::size_t headBytes = 0;

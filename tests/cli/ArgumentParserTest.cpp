@@ -54,6 +54,12 @@ CliOptions WithFd(CliOptions options, int fd)
     return options;
 }
 
+CliOptions WithOutput(CliOptions options, std::string output)
+{
+    options.output = std::move(output);
+    return options;
+}
+
 CliOptions WithJobs(CliOptions options, std::size_t jobs)
 {
     options.jobs = jobs;
@@ -74,6 +80,7 @@ TEST_P(AcceptedArguments, GiveTheOptions)
     EXPECT_EQ(options.passwordFile, expected.passwordFile);
     EXPECT_EQ(options.passwordFd, expected.passwordFd);
     EXPECT_EQ(options.jobs, expected.jobs);
+    EXPECT_EQ(options.output, expected.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
@@ -101,6 +108,14 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
         AcceptedCase { "DashDashEndsOptions", { "shred", "--", "--yes", "-p", "--password=x" },
             Options(CliCommand::Shred, { "--yes", "-p", "--password=x" }) },
         AcceptedCase { "LoneDashIsAPath", { "encrypt", "-" }, Options(CliCommand::Encrypt, { "-" }) },
+        AcceptedCase { "StreamWithDescriptor", { "decrypt", "--password-fd", "3", "-" },
+            WithFd(Options(CliCommand::Decrypt, { "-" }), 3) },
+        AcceptedCase { "OutputShort", { "encrypt", "-o", "x.VLX", "a" },
+            WithOutput(Options(CliCommand::Encrypt, { "a" }), "x.VLX") },
+        AcceptedCase { "OutputOfStream", { "decrypt", "-", "--output", "plain" },
+            WithOutput(Options(CliCommand::Decrypt, { "-" }), "plain") },
+        AcceptedCase { "OutputToStandardOutput", { "decrypt", "--output=-", "a.VLX" },
+            WithOutput(Options(CliCommand::Decrypt, { "a.VLX" }), "-") },
         AcceptedCase { "HelpAlone", { "--help" }, Options(CliCommand::Help, {}) },
         AcceptedCase { "HelpShort", { "-h" }, Options(CliCommand::Help, {}) },
         AcceptedCase { "HelpWinsOverMistakes", { "encrypt", "--frobnicate", "--help" }, Options(CliCommand::Help, {}) },
@@ -170,7 +185,26 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedArguments,
         RefusedCase {
             "JobsOnClip", { "clip-encrypt", "--jobs", "2" }, FillText(UserTexts::OptionNotForCommand, { "--jobs" }) },
         RefusedCase { "HugeDescriptor", { "encrypt", "--password-fd", "99999999999", "a" },
-            FillText(UserTexts::BadDescriptor, { "99999999999" }) }),
+            FillText(UserTexts::BadDescriptor, { "99999999999" }) },
+        RefusedCase { "StreamAmongFiles", { "encrypt", "a", "-" }, std::string(UserTexts::StreamNotAlone) },
+        RefusedCase { "StreamTwice", { "decrypt", "-", "-" }, std::string(UserTexts::StreamNotAlone) },
+        RefusedCase { "ShredStream", { "shred", "--yes", "-" }, std::string(UserTexts::StreamNotShredded) },
+        RefusedCase {
+            "OutputOfTwoInputs", { "encrypt", "-o", "x", "a", "b" }, std::string(UserTexts::OutputNeedsOneInput) },
+        RefusedCase {
+            "OutputWithoutValue", { "encrypt", "a", "-o" }, FillText(UserTexts::OptionValueMissing, { "-o" }) },
+        RefusedCase {
+            "OutputEmpty", { "encrypt", "--output=", "a" }, FillText(UserTexts::OptionValueMissing, { "--output" }) },
+        RefusedCase {
+            "OutputOnShred", { "shred", "-o", "x", "a" }, FillText(UserTexts::OptionNotForCommand, { "-o" }) },
+        RefusedCase { "OutputOnClip", { "clip-decrypt", "--output", "x" },
+            FillText(UserTexts::OptionNotForCommand, { "--output" }) },
+        RefusedCase { "DeleteSourceOfStream", { "decrypt", "--delete-source", "-" },
+            std::string(UserTexts::DeleteSourceWithStream) },
+        RefusedCase { "DeleteSourceToStandardOutput", { "decrypt", "--delete-source", "-o", "-", "a.VLX" },
+            std::string(UserTexts::DeleteSourceWithStream) },
+        RefusedCase { "PasswordOnTheStreamsInput", { "encrypt", "--password-fd=0", "-" },
+            std::string(UserTexts::PasswordFdIsInput) }),
     [](const testing::TestParamInfo<RefusedCase>& caseInfo) { return caseInfo.param.name; });
 
 // A password on the command line shows in the process list: every form is refused, before

@@ -1,4 +1,5 @@
 #include "shell/StartupArguments.h"
+#include "texts/CommandLineOptions.h"
 #include "texts/UserTexts.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,38 @@ TEST(StartupArgumentsTest, HelpAndVersionWinOverEverythingBeforeTwoDashes)
     const StartupRequest afterDashes = Parse({ "--", "--help", "--version" });
     EXPECT_EQ(afterDashes.action, Action::OpenWindow);
     EXPECT_EQ(afterDashes.paths.size(), 2U);
+}
+
+// The window's help names the options that the table gives the window, short names too: those
+// it shares with vellora-cli are the same entries.
+TEST(StartupArgumentsTest, HelpListsTheWindowsOptionsOfTheTable)
+{
+    std::set<std::string> listed;
+    std::istringstream help { std::string(UserTexts::WindowHelpText) };
+    bool inOptions = false;
+    const std::regex name("(^|[^-\\w])(--?[a-z][a-z-]*)");
+    for (std::string line; std::getline(help, line);) {
+        if (line == "オプション (options):") {
+            inOptions = true;
+        } else if (line.empty()) {
+            inOptions = false;
+        } else if (inOptions && line.starts_with("  -")) {
+            const std::string names = line.substr(0, line.find("  ", 2));
+            for (auto it = std::sregex_iterator(names.begin(), names.end(), name); it != std::sregex_iterator(); ++it) {
+                listed.insert((*it)[2]);
+            }
+        }
+    }
+    std::set<std::string> table;
+    for (const CommandLineOption& option : CommandLineOptions) {
+        if ((option.use & OptionUse::Window) != 0) {
+            table.emplace(option.name);
+            if (!option.shortName.empty()) {
+                table.emplace(option.shortName);
+            }
+        }
+    }
+    EXPECT_EQ(listed, table);
 }
 
 TEST(StartupArgumentsTest, DisplayIsNamedByAnyOfItsVariablesOrThePlatformOption)
