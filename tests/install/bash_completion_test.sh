@@ -30,14 +30,15 @@ expect() { # expected completions separated by |, then the words
 expect 'clip-decrypt|clip-encrypt|decrypt|encrypt|shred' vellora-cli ''
 expect '--help|--version' vellora-cli --
 expect 'clip-decrypt|clip-encrypt' vellora-cli cl
-expect '--delete-source|--force|--help|--jobs|--password-fd|--password-file' vellora-cli encrypt --
-expect '--help|--jobs|--yes' vellora-cli shred -
+expect '--delete-source|--force|--help|--jobs|--output|--password-fd|--password-file|--version' vellora-cli encrypt --
+expect '--help|--jobs|--version|--yes' vellora-cli shred -
 expect '--password-fd|--password-file' vellora-cli clip-decrypt --pass
 expect '-odd|notes.txt|old.vlx|photos|report.VLX|with space.VLX' vellora-cli encrypt ''
 # Encrypted files and folders first; any file when none of those fits.
 expect 'old.vlx|photos|report.VLX|with space.VLX' vellora-cli decrypt ''
 expect 'notes.txt' vellora-cli decrypt --delete-source no
 expect 'with space.VLX' vellora-cli encrypt --password-file w
+expect 'notes.txt' vellora-cli decrypt -o no
 expect '' vellora-cli decrypt --password-fd ''
 expect '-odd' vellora-cli shred --yes -- -
 expect '' vellora-cli clip-encrypt ''
