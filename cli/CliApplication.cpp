@@ -64,6 +64,11 @@ int CliApplication::Run(std::span<const std::string> arguments)
     } catch (const CliFailure& failure) {
         err << failure.what() << std::endl;
         return failure.exitStatus();
+    } catch (const FileError& error) {
+        // Raised outside a batch, which reports its own: a standard stream that cannot be used.
+        const std::string message = FileErrorMessage(error);
+        err << (progressColumns > 0 ? ShownOnTerminal(message) : message) << std::endl;
+        return ExitFailure;
     } catch (const Interrupted& interrupted) {
         err << interrupted.what() << std::endl;
         interrupted.EndProcess();
@@ -169,22 +174,15 @@ int CliApplication::RunToStandardOutput(
 {
     const bool readsStream = inputPath == StandardStream;
     const std::string inputName = readsStream ? std::string(UserTexts::StandardInputName) : inputPath;
-    const auto shown
-        = [this](const std::string& message) { return progressColumns > 0 ? ShownOnTerminal(message) : message; };
-    try {
-        PosixFile input = readsStream
-            ? PosixFile::Duplicate(STDIN_FILENO, inputName)
-            : PosixFile::OpenExisting(inputPath, PosixFile::Access::Read, PosixFile::Links::Follow);
-        PosixFile output = PosixFile::Duplicate(STDOUT_FILENO, std::string(UserTexts::StandardOutputName));
-        const std::unique_ptr<StreamCoder> coder = StreamCoderFor(direction, settings, CurrentLocalSeconds);
-        const StreamOutcome outcome
-            = RunStream(input, *coder, [&output](std::span<const std::uint8_t> bytes) { output.Write(bytes); });
-        if (outcome == StreamOutcome::WrongPassword) {
-            err << shown(WrongPasswordMessage(inputName)) << std::endl;
-            return ExitFailure;
-        }
-    } catch (const FileError& error) {
-        err << shown(FileErrorMessage(error)) << std::endl;
+    PosixFile input = readsStream
+        ? PosixFile::Duplicate(STDIN_FILENO, inputName)
+        : PosixFile::OpenExisting(inputPath, PosixFile::Access::Read, PosixFile::Links::Follow);
+    PosixFile output = PosixFile::Duplicate(STDOUT_FILENO, std::string(UserTexts::StandardOutputName));
+    const std::unique_ptr<StreamCoder> coder = StreamCoderFor(direction, settings, CurrentLocalSeconds);
+    if (RunStream(input, *coder, [&output](std::span<const std::uint8_t> bytes) { output.Write(bytes); })
+        == StreamOutcome::WrongPassword) {
+        const std::string message = WrongPasswordMessage(inputName);
+        err << (progressColumns > 0 ? ShownOnTerminal(message) : message) << std::endl;
         return ExitFailure;
     }
     return ExitSuccess;

@@ -594,6 +594,15 @@ TEST_F(CliStreams, WrongPasswordWritesNothing)
         EXPECT_EQ(result.out, "") << input.size();
         EXPECT_EQ(result.err, FillText(UserTexts::WrongPassword, { UserTexts::StandardInputName }) + "\n");
     }
+    CliRun run;
+    run.arguments = { "decrypt", "--password-fd", "3", "-o", "plain", "-" };
+    run.folder = folder.Path();
+    run.descriptor3 = "other\n";
+    run.input = encrypted.out;
+    const CliResult intoFile = test::RunCli(run);
+    EXPECT_EQ(intoFile.exitStatus, 1);
+    EXPECT_EQ(intoFile.err, FillText(UserTexts::WrongPassword, { UserTexts::StandardInputName }) + "\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string> {}) << "no output, not even a hidden one";
 }
 
 // -o names the output of the one input, read from a file or from standard input: a file already
