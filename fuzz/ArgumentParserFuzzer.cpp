@@ -4,6 +4,7 @@
 #include "cli/CliFailure.h"
 #include "fuzz/FuzzInput.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const CliOptions options = ArgumentParser::Parse(arguments);
         Require(options.items.size() <= arguments.size(), "every item comes from an argument");
         Require(!(options.passwordFile && options.passwordFd), "one password source at most");
+        Require(!options.output || options.items.size() == 1, "an output is that of one input");
+        const bool readsStream
+            = std::find(options.items.begin(), options.items.end(), StandardStream) != options.items.end();
+        Require(!readsStream || (options.items.size() == 1 && options.passwordFd != 0 && !options.deleteSource),
+            "standard input is the one input, and neither the password's nor shredded");
     } catch (const CliFailure& failure) {
         Require(failure.exitStatus() == ExitUsage, "a refused command line is a usage error");
         Require(*failure.what() != '\0', "a refusal says why");
