@@ -16,7 +16,9 @@ namespace vellora {
 
 enum class CipherDirection { Encryption, Decryption };
 
-// The coder of the format that the stream is written in; the settings' password must outlive it.
+// The coder of the format that the stream is written in, the one place where a stream's format
+// is chosen (a decryption that reads more than one format tells them apart by the head that
+// its coder reads first). The settings' password must outlive it.
 std::unique_ptr<StreamCoder> StreamCoderFor(
     CipherDirection direction, const JobSettings& settings, const LocalSecondsSource& localSeconds);
 
