@@ -126,6 +126,13 @@ void DropToNobody()
     }
 }
 
+// RunCli ignores SIGPIPE, so that input a program leaves unread cannot end the test; every
+// program started meets a closed pipe as it would anywhere else.
+void RestorePipeSignal()
+{
+    signal(SIGPIPE, SIG_DFL);
+}
+
 int StatusOf(int waitStatus)
 {
     if (WIFEXITED(waitStatus)) {
@@ -193,9 +200,7 @@ CliResult RunCli(const CliRun& run)
     }
     if (child == 0) {
         setsid();
-        // The test ignores it so that input the program leaves unread cannot end the test; the
-        // program meets a closed pipe as it would anywhere else.
-        signal(SIGPIPE, SIG_DFL);
+        RestorePipeSignal();
         dup2(input.read(), STDIN_FILENO);
         dup2(output.write(), STDOUT_FILENO);
         dup2(errors.write(), STDERR_FILENO);
@@ -289,6 +294,7 @@ bool RunCliKilledAt(const CliRun& run, std::chrono::microseconds moment)
     }
     if (child == 0) {
         setsid();
+        RestorePipeSignal();
         const int nothing = open("/dev/null", O_RDWR);
         dup2(nothing, STDIN_FILENO);
         dup2(nothing, STDOUT_FILENO);
@@ -337,6 +343,7 @@ CliTerminalSession::CliTerminalSession(
         throw std::runtime_error("forkpty failed");
     }
     if (child == 0) {
+        RestorePipeSignal();
         for (int signalNumber : ignoredSignals) {
             signal(signalNumber, SIG_IGN);
         }
