@@ -570,6 +570,9 @@ TEST_P(CliStreams, RoundTripByteForByteAndMeetTheFileJobsBothWays)
     WriteBytes(Path("piped.VLX"), AsBytes(encrypted.out));
     ASSERT_EQ(Run({ "decrypt", "--password-fd", "3", "piped.VLX" }).exitStatus, 0);
     EXPECT_TRUE(ReadBytes(Path("piped")) == plain);
+    const CliResult toPipe = Run({ "decrypt", "--password-fd", "3", "--output=-", "piped.VLX" });
+    EXPECT_EQ(toPipe.exitStatus, 0) << toPipe.err;
+    EXPECT_TRUE(toPipe.out == AsText(plain)) << "a file decrypted to standard output";
     WriteBytes(Path("file"), plain);
     ASSERT_EQ(Run({ "encrypt", "--password-fd", "3", "file" }).exitStatus, 0);
     const CliResult fromFile = RunStream("decrypt", AsText(ReadBytes(Path("file.VLX"))));
