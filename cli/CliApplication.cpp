@@ -153,7 +153,8 @@ int CliApplication::RunFileJobs(const CliOptions& options)
     if (!readsStream) {
         interrupts.emplace();
     }
-    TerminalProgressBar progress(err, progressColumns > 0, progressColumns);
+    // A stream's length is not known in advance: it has no bar to fill.
+    TerminalProgressBar progress(err, progressColumns > 0 && !readsStream, progressColumns);
     BatchRunner runner(out, err, progress, progressColumns > 0, JobCount(options));
     if (readsStream) {
         PosixFile input = PosixFile::Duplicate(STDIN_FILENO, std::string(UserTexts::StandardInputName));
