@@ -1,25 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
-#include <vector>
 
 namespace vellora {
 
-// One format's encryption or decryption of a stream that comes in pieces of any size. What it
-// appends to `released` is written at once and never taken back, so a format that authenticates
-// its chunks holds each one until it has checked it: a reader of the output never gets a byte
-// that was not authenticated, and on a failure has the chunks before it.
+// Fills the buffer; fewer bytes only at the end of the input. Returns the count read.
+using StreamRead = std::function<std::size_t(std::span<std::uint8_t>)>;
+// Takes every byte or raises.
+using StreamWrite = std::function<void(std::span<const std::uint8_t>)>;
+
+// One format's encryption or decryption of a stream, read from its start to its end. What it
+// writes is never taken back, so a format that authenticates its chunks writes each one only once
+// it has checked it: a reader of the output never gets a byte that was not authenticated, and on
+// a failure has the chunks before it.
 class StreamCoder {
 public:
     virtual ~StreamCoder() = default;
 
-    // Takes the next piece of the input. False when the head shows another password: nothing has
-    // been released then, and nothing more is taken.
-    [[nodiscard]] virtual bool Take(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& released) = 0;
-    // The input has ended: releases the rest. False as for Take; a format that can tell raises
-    // FileError when the input was cut short.
-    [[nodiscard]] virtual bool Finish(std::vector<std::uint8_t>& released) = 0;
+    // False when the head shows another password: nothing has been written then. Raises what the
+    // read and the write raise, and the format's own errors.
+    [[nodiscard]] virtual bool Run(const StreamRead& read, const StreamWrite& write) = 0;
 };
 
 } // namespace vellora

@@ -4,15 +4,8 @@
 #include "files/VlxStreamCoder.h"
 
 #include <sys/stat.h>
-#include <vector>
 
 namespace vellora {
-namespace {
-
-// Large enough that the system calls cost little beside the cipher, small enough to show soon.
-constexpr std::size_t ReadSize = 256 * 1024;
-
-} // namespace
 
 std::unique_ptr<StreamCoder> StreamCoderFor(
     CipherDirection direction, const JobSettings& settings, const LocalSecondsSource& localSeconds)
@@ -25,23 +18,8 @@ std::unique_ptr<StreamCoder> StreamCoderFor(
 
 StreamOutcome RunStream(PosixFile& input, StreamCoder& coder, const StreamWrite& write)
 {
-    std::vector<std::uint8_t> piece(ReadSize);
-    std::vector<std::uint8_t> released;
-    released.reserve(ReadSize + CipherFileHeader::Size);
-    for (;;) {
-        const std::size_t count = input.Read(piece);
-        released.clear();
-        const bool going = count > 0 ? coder.Take(std::span(piece).first(count), released) : coder.Finish(released);
-        if (!going) {
-            return StreamOutcome::WrongPassword;
-        }
-        if (!released.empty()) {
-            write(released);
-        }
-        if (count == 0) {
-            return StreamOutcome::Completed;
-        }
-    }
+    const bool completed = coder.Run([&input](std::span<std::uint8_t> buffer) { return input.Read(buffer); }, write);
+    return completed ? StreamOutcome::Completed : StreamOutcome::WrongPassword;
 }
 
 PreparedFile PrepareStreamedFile(

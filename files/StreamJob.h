@@ -23,10 +23,9 @@ std::unique_ptr<StreamCoder> StreamCoderFor(
     CipherDirection direction, const JobSettings& settings, const LocalSecondsSource& localSeconds);
 
 enum class StreamOutcome { Completed, WrongPassword };
-using StreamWrite = std::function<void(std::span<const std::uint8_t>)>;
 
-// Reads the input to its end through the coder and writes what the coder releases, a chunk at a
-// time. With another password nothing is written. Raises FileError as the input and write do.
+// Reads the input to its end through the coder, which writes as it goes. With another password
+// nothing is written. Raises FileError as the input and the write do.
 StreamOutcome RunStream(PosixFile& input, StreamCoder& coder, const StreamWrite& write);
 
 // A stream's job whose output is a file: written without a name, as a file job's output is, and

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-// The stream coder against the golden file and the file jobs, fed in pieces that fall anywhere
-// in the head and the blocks, as reads of a pipe fall.
+// The stream coder against the golden file and the file jobs, and what it writes before the head
+// is known to fit the password: nothing.
 namespace vellora::test {
 namespace {
 
@@ -26,52 +26,71 @@ Secret GoldenPassword()
 struct Coded {
     bool accepted = true;
     Bytes output;
+    // How many times the coder wrote, and read after its input had ended.
+    std::size_t writes = 0;
+    std::size_t readsPastTheEnd = 0;
 };
 
-// Feeds the input in pieces of the given size (the last one shorter), then finishes.
-Coded Feed(StreamCoder& coder, const Bytes& input, std::size_t pieceSize)
+// Runs the coder over the input held in memory.
+Coded RunOver(StreamCoder& coder, const Bytes& input)
 {
     Coded coded;
-    for (std::size_t at = 0; at < input.size() && coded.accepted; at += pieceSize) {
-        const std::size_t size = std::min(pieceSize, input.size() - at);
-        coded.accepted = coder.Take(std::span(input).subspan(at, size), coded.output);
-    }
-    coded.accepted = coded.accepted && coder.Finish(coded.output);
+    std::size_t at = 0;
+    const StreamRead read = [&](std::span<std::uint8_t> buffer) {
+        coded.readsPastTheEnd += at == input.size() ? 1 : 0;
+        const std::size_t count = std::min(buffer.size(), input.size() - at);
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at), count, buffer.begin());
+        at += count;
+        return count;
+    };
+    coded.accepted = coder.Run(read, [&](std::span<const std::uint8_t> bytes) {
+        ++coded.writes;
+        coded.output.insert(coded.output.end(), bytes.begin(), bytes.end());
+    });
     return coded;
 }
 
-class VlxStreamCoderPieces : public testing::TestWithParam<std::size_t> { };
-
-TEST_P(VlxStreamCoderPieces, WriteAndReadTheGoldenFile)
+TEST(VlxStreamCoder, WritesAndReadsTheGoldenFile)
 {
     const Secret password = GoldenPassword();
     const auto encryption = VlxStreamCoder::Encryption(password.View(), GoldenSeconds);
-    const Coded encrypted = Feed(*encryption, Golden("golden.txt"), GetParam());
+    const Coded encrypted = RunOver(*encryption, Golden("golden.txt"));
     EXPECT_TRUE(encrypted.accepted);
     EXPECT_TRUE(encrypted.output == Golden("golden.txt.VLX"));
 
     const auto decryption = VlxStreamCoder::Decryption(password);
-    const Coded decrypted = Feed(*decryption, Golden("golden.txt.VLX"), GetParam());
+    const Coded decrypted = RunOver(*decryption, Golden("golden.txt.VLX"));
     EXPECT_TRUE(decrypted.accepted);
     EXPECT_TRUE(decrypted.output == Golden("golden.txt"));
 }
 
-// Another password is found at the head, however it comes in, and nothing at all is released.
-TEST_P(VlxStreamCoderPieces, ReleaseNothingWithAnotherPassword)
+// Another password is found at the head, and nothing at all is written; so is an input shorter
+// than a head, as such a file is. The head alone is an empty body.
+TEST(VlxStreamCoder, WritesNothingWithAnotherPasswordOrNoWholeHead)
 {
+    const Bytes encrypted = Golden("golden.txt.VLX");
     const Secret otherPassword("not the password");
-    const auto decryption = VlxStreamCoder::Decryption(otherPassword);
-    const Coded decrypted = Feed(*decryption, Golden("golden.txt.VLX"), GetParam());
-    EXPECT_FALSE(decrypted.accepted);
-    EXPECT_TRUE(decrypted.output.empty());
-}
+    const Coded other = RunOver(*VlxStreamCoder::Decryption(otherPassword), encrypted);
+    EXPECT_FALSE(other.accepted);
+    EXPECT_EQ(other.writes, 0u);
 
-INSTANTIATE_TEST_SUITE_P(Sizes, VlxStreamCoderPieces, testing::Values(1, 5, 7, 4095, 4096, 4102, 1 << 20),
-    [](const testing::TestParamInfo<std::size_t>& size) { return std::to_string(size.param); });
+    const Secret password = GoldenPassword();
+    for (std::size_t length = 0; length < CipherFileHeader::Size; ++length) {
+        const Coded cut
+            = RunOver(*VlxStreamCoder::Decryption(password), Bytes(encrypted.begin(), encrypted.begin() + length));
+        EXPECT_FALSE(cut.accepted) << length;
+        EXPECT_EQ(cut.writes, 0u) << length;
+    }
+    const Coded headOnly = RunOver(
+        *VlxStreamCoder::Decryption(password), Bytes(encrypted.begin(), encrypted.begin() + CipherFileHeader::Size));
+    EXPECT_TRUE(headOnly.accepted);
+    EXPECT_TRUE(headOnly.output.empty());
+}
 
 class VlxStreamCoderLengths : public JobFixture, public testing::WithParamInterface<std::size_t> { };
 
-// A stream gives the bytes that the file job gives the same file at the same second.
+// A stream gives the bytes that the file job gives the same file at the same second, and reads
+// no further once its input has ended.
 TEST_P(VlxStreamCoderLengths, MatchTheFileJobs)
 {
     const Bytes plain = PatternBytes(GetParam(), 11);
@@ -79,31 +98,19 @@ TEST_P(VlxStreamCoderLengths, MatchTheFileJobs)
     ASSERT_EQ(Encrypt(folder / "plain").outcome, JobOutcome::Completed);
     const Bytes file = ReadBytes(folder / "plain.VLX");
 
-    const auto encryption = VlxStreamCoder::Encryption(Password, SecondZero());
-    EXPECT_TRUE(Feed(*encryption, plain, 3000).output == file);
+    const Coded encrypted = RunOver(*VlxStreamCoder::Encryption(Password, SecondZero()), plain);
+    EXPECT_TRUE(encrypted.output == file);
+    EXPECT_LE(encrypted.readsPastTheEnd, 1u);
     const Secret password(Password);
-    const auto decryption = VlxStreamCoder::Decryption(password);
-    const Coded decrypted = Feed(*decryption, file, 3000);
+    const Coded decrypted = RunOver(*VlxStreamCoder::Decryption(password), file);
     EXPECT_TRUE(decrypted.accepted);
     EXPECT_TRUE(decrypted.output == plain);
+    EXPECT_LE(decrypted.readsPastTheEnd, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, VlxStreamCoderLengths, testing::Values(0, 1, 4095, 4096, 4097, 3 * 4096 + 77));
-
-// Fewer bytes than a head fail its check, as such a file does; the head alone is an empty body.
-TEST(VlxStreamCoder, InputShorterThanAHeadIsAnotherPassword)
-{
-    const Bytes encrypted = Golden("golden.txt.VLX");
-    const Secret password = GoldenPassword();
-    for (std::size_t length = 0; length < CipherFileHeader::Size; ++length) {
-        const auto decryption = VlxStreamCoder::Decryption(password);
-        EXPECT_FALSE(Feed(*decryption, Bytes(encrypted.begin(), encrypted.begin() + length), 1).accepted) << length;
-    }
-    const auto decryption = VlxStreamCoder::Decryption(password);
-    const Coded headOnly = Feed(*decryption, Bytes(encrypted.begin(), encrypted.begin() + CipherFileHeader::Size), 1);
-    EXPECT_TRUE(headOnly.accepted);
-    EXPECT_TRUE(headOnly.output.empty());
-}
+// Around the block and around the coder's own reads of 256 KiB.
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, VlxStreamCoderLengths, testing::Values(0, 1, 4095, 4096, 4097, 3 * 4096 + 77, 64 * 4096, 64 * 4096 + 1));
 
 } // namespace
 } // namespace vellora::test
