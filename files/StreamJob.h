@@ -6,10 +6,7 @@
 #include "files/PreparedFile.h"
 #include "files/StreamCoder.h"
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 namespace vellora {
