@@ -104,13 +104,11 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
             optionsEnded = true;
             continue;
         }
-        const auto command = std::find_if(CommandOptions.begin(), CommandOptions.end(),
-            [&](const auto& entry) { return IsOption(argument, entry.first); });
-        if (command != CommandOptions.end()) {
+        if (const DropCommand command = CommandOf(argument); command != DropCommand::None) {
             if (request.command != DropCommand::None) {
                 return Refusal(UserTexts::OneFileCommandOnly, argument);
             }
-            request.command = command->second;
+            request.command = command;
         } else if (Contains(ToolkitFlags, argument)) {
             request.toolkitArguments.push_back(argument);
         } else if (Contains(ToolkitOptionsWithValue, argument)) {
@@ -132,16 +130,21 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
 
 std::string_view StartupArguments::OptionOf(DropCommand command)
 {
-    const auto option = std::find_if(CommandOptions.begin(), CommandOptions.end(),
-        [&](const CommandOption& candidate) { return candidate.command == command; });
-    return option != CommandOptions.end() ? option->name : std::string_view();
+    const auto entry = std::find_if(CommandOptions.begin(), CommandOptions.end(),
+        [&](const auto& candidate) { return candidate.second == command; });
+    if (entry == CommandOptions.end()) {
+        return {};
+    }
+    const auto option = std::find_if(CommandLineOptions.begin(), CommandLineOptions.end(),
+        [&](const CommandLineOption& candidate) { return candidate.id == entry->first; });
+    return option != CommandLineOptions.end() ? option->name : std::string_view();
 }
 
 DropCommand StartupArguments::CommandOf(std::string_view name)
 {
-    const auto option = std::find_if(CommandOptions.begin(), CommandOptions.end(),
-        [&](const CommandOption& candidate) { return candidate.name == name; });
-    return option != CommandOptions.end() ? option->command : DropCommand::None;
+    const auto entry = std::find_if(CommandOptions.begin(), CommandOptions.end(),
+        [&](const auto& candidate) { return IsOption(name, candidate.first); });
+    return entry != CommandOptions.end() ? entry->second : DropCommand::None;
 }
 
 bool StartupArguments::DisplayNamed(
