@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <sodium.h>
 #include <string_view>
 
 namespace vellora {
 namespace {
 
 constexpr std::string_view BinaryStart = "age-encryption.org/";
+constexpr std::size_t WindowSealedSize = ChunkWorkers::WindowChunks * StreamChunk::SealedSize;
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text)
 {
@@ -36,6 +38,8 @@ AgeDecryptor::AgeDecryptor(ByteSource& source, const DecryptionKeys& keys)
     : input(source)
     , encoding(Recognise(input.Peek(RecognisedLength)))
     , payload(&input)
+    , sealed(std::make_unique_for_overwrite<std::uint8_t[]>(WindowSealedSize + 1))
+    , plain(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkWorkers::WindowChunks * StreamChunk::PlainSize))
 {
     if (encoding == AgeEncoding::NotAge) {
         throw AgeError(AgeErrorCause::NotAgeFile);
@@ -55,52 +59,86 @@ AgeDecryptor::AgeDecryptor(ByteSource& source, const DecryptionKeys& keys)
         throw AgeError(AgeErrorCause::Truncated);
     }
     payloadKey = StreamChunk::PayloadKey(fileKey, nonce);
-    sealed.resize(StreamChunk::SealedSize + 1);
 }
 
-std::span<const std::uint8_t> AgeDecryptor::NextChunk()
+AgeDecryptor::Opened AgeDecryptor::OpenChunk(
+    std::uint64_t chunkIndex, bool last, std::span<const std::uint8_t> chunk, std::span<std::uint8_t> plainRoom) const
 {
-    if (laterFailure) {
-        throw AgeError(*laterFailure);
+    if (chunk.size() < StreamChunk::TagSize) {
+        return { .failure = AgeErrorCause::Truncated };
     }
-    if (finished) {
-        return {};
-    }
-    // One byte past a full chunk is read with it: whether there is one tells whether the chunk
-    // can be the last. That byte, when there, starts the next chunk.
-    const std::size_t carried = carriesByte ? 1 : 0;
-    const std::size_t read = carried + payload->Read(std::span(sealed).subspan(carried));
-    const bool last = read <= StreamChunk::SealedSize;
-    const std::size_t count = std::min(read, StreamChunk::SealedSize);
-    if (count < StreamChunk::TagSize) {
-        throw AgeError(AgeErrorCause::Truncated);
-    }
-    const std::span<const std::uint8_t> chunk = std::span(sealed).first(count);
-    plain.resize(count - StreamChunk::TagSize);
-    carriesByte = !last;
-    if (StreamChunk::Open(payloadKey, index, last, chunk, plain)) {
-        if (last && plain.empty() && index > 0) {
-            throw AgeError(AgeErrorCause::PayloadMalformed);
+    const std::span<std::uint8_t> bytes = plainRoom.first(chunk.size() - StreamChunk::TagSize);
+    if (StreamChunk::Open(payloadKey, chunkIndex, last, chunk, bytes)) {
+        if (last && bytes.empty() && chunkIndex > 0) {
+            return { .failure = AgeErrorCause::PayloadMalformed };
         }
-        ++index;
-        finished = last;
-        sealed.front() = sealed.back();
-        return plain;
+        return { .plainSize = bytes.size(), .authentic = true, .failure = std::nullopt };
     }
     // A full chunk that opens with the other flag is authentic, and is given out as such; the
     // file was cut after it, or goes on after its last chunk, which the next call reports. A
     // shorter one can only be a last chunk, and one that is not is never given out.
-    if (!StreamChunk::Open(payloadKey, index, !last, chunk, plain)) {
-        throw AgeError(AgeErrorCause::AuthenticationFailed);
+    if (!StreamChunk::Open(payloadKey, chunkIndex, !last, chunk, bytes)) {
+        return { .failure = AgeErrorCause::AuthenticationFailed };
     }
-    laterFailure = last ? AgeErrorCause::Truncated : AgeErrorCause::TrailingData;
-    if (count < StreamChunk::SealedSize) {
-        std::fill(plain.begin(), plain.end(), std::uint8_t { 0 });
-        throw AgeError(*laterFailure);
+    const AgeErrorCause cause = last ? AgeErrorCause::Truncated : AgeErrorCause::TrailingData;
+    if (chunk.size() < StreamChunk::SealedSize) {
+        sodium_memzero(bytes.data(), bytes.size());
+        return { .failure = cause };
     }
-    ++index;
-    sealed.front() = sealed.back();
-    return plain;
+    return { .plainSize = bytes.size(), .authentic = true, .failure = cause };
+}
+
+void AgeDecryptor::OpenWindow()
+{
+    // One byte past the window is read with it: whether there is one tells whether the window
+    // holds the last chunk. That byte, when there, starts the next window.
+    const std::size_t carried = carriesByte ? 1 : 0;
+    const std::size_t read = carried + payload->Read({ sealed.get() + carried, WindowSealedSize + 1 - carried });
+    lastWindow = read <= WindowSealedSize;
+    const std::size_t count = std::min(read, WindowSealedSize);
+    windowChunks = lastWindow
+        ? std::max<std::size_t>(1, (count + StreamChunk::SealedSize - 1) / StreamChunk::SealedSize)
+        : ChunkWorkers::WindowChunks;
+    workers.RunEach(windowChunks, [&](std::size_t at) {
+        const std::size_t start = at * StreamChunk::SealedSize;
+        opened[at] = OpenChunk(index + at, lastWindow && at + 1 == windowChunks,
+            { sealed.get() + start, std::min(StreamChunk::SealedSize, count - start) },
+            { plain.get() + at * StreamChunk::PlainSize, StreamChunk::PlainSize });
+    });
+    index += windowChunks;
+    givenOut = 0;
+    carriesByte = !lastWindow;
+    if (carriesByte) {
+        sealed[0] = sealed[WindowSealedSize];
+    }
+}
+
+void AgeDecryptor::Fail()
+{
+    sodium_memzero(plain.get(), windowChunks * StreamChunk::PlainSize);
+    throw AgeError(*failure);
+}
+
+std::span<const std::uint8_t> AgeDecryptor::NextChunk()
+{
+    if (failure) {
+        Fail();
+    }
+    if (givenOut == windowChunks) {
+        if (finished) {
+            return {};
+        }
+        OpenWindow();
+    }
+    const Opened& chunk = opened[givenOut];
+    failure = chunk.failure;
+    if (!chunk.authentic) {
+        Fail();
+    }
+    const std::span<const std::uint8_t> bytes(plain.get() + givenOut * StreamChunk::PlainSize, chunk.plainSize);
+    ++givenOut;
+    finished = lastWindow && givenOut == windowChunks;
+    return bytes;
 }
 
 } // namespace vellora

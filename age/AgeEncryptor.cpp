@@ -4,14 +4,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <sodium.h>
 #include <stdexcept>
 
 namespace vellora {
+namespace {
+
+constexpr std::size_t WindowPlainSize = ChunkWorkers::WindowChunks * StreamChunk::PlainSize;
+
+} // namespace
 
 AgeEncryptor::AgeEncryptor(ByteSink& sink, const WrappedFileKey& key, Form form)
     : armor(form == Form::Armored ? std::make_unique<ArmorWriter>(sink) : nullptr)
     , out(armor ? static_cast<ByteSink&>(*armor) : sink)
+    , plain(std::make_unique_for_overwrite<std::uint8_t[]>(WindowPlainSize))
+    , sealed(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkWorkers::WindowChunks * StreamChunk::SealedSize))
 {
     std::array<std::uint8_t, StreamChunk::PayloadNonceSize> nonce {};
     randombytes_buf(nonce.data(), nonce.size());
@@ -19,16 +27,21 @@ AgeEncryptor::AgeEncryptor(ByteSink& sink, const WrappedFileKey& key, Form form)
     const std::string& header = key.Header();
     out.Write({ reinterpret_cast<const std::uint8_t*>(header.data()), header.size() });
     out.Write(nonce);
-    plain.reserve(StreamChunk::PlainSize);
-    sealed.resize(StreamChunk::SealedSize);
 }
 
-void AgeEncryptor::SealChunk(bool last)
+void AgeEncryptor::SealWindow(bool endsFile)
 {
-    const std::span<std::uint8_t> chunk = std::span(sealed).first(plain.size() + StreamChunk::TagSize);
-    StreamChunk::Seal(payloadKey, index++, last, plain, chunk);
-    out.Write(chunk);
-    plain.clear();
+    // Only the file's last chunk may be short, and only an empty file has an empty one.
+    const std::size_t chunks = std::max<std::size_t>(1, (held + StreamChunk::PlainSize - 1) / StreamChunk::PlainSize);
+    workers.RunEach(chunks, [&](std::size_t at) {
+        const std::size_t start = at * StreamChunk::PlainSize;
+        const std::size_t size = std::min(StreamChunk::PlainSize, held - start);
+        StreamChunk::Seal(payloadKey, index + at, endsFile && at + 1 == chunks, { plain.get() + start, size },
+            { sealed.get() + at * StreamChunk::SealedSize, size + StreamChunk::TagSize });
+    });
+    out.Write({ sealed.get(), held + chunks * StreamChunk::TagSize });
+    index += chunks;
+    held = 0;
 }
 
 void AgeEncryptor::Write(std::span<const std::uint8_t> bytes)
@@ -37,11 +50,12 @@ void AgeEncryptor::Write(std::span<const std::uint8_t> bytes)
         throw std::logic_error("written after Finish");
     }
     while (!bytes.empty()) {
-        if (plain.size() == StreamChunk::PlainSize) {
-            SealChunk(false);
+        if (held == WindowPlainSize) {
+            SealWindow(false);
         }
-        const std::size_t take = std::min(StreamChunk::PlainSize - plain.size(), bytes.size());
-        plain.insert(plain.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+        const std::size_t take = std::min(WindowPlainSize - held, bytes.size());
+        std::memcpy(plain.get() + held, bytes.data(), take);
+        held += take;
         bytes = bytes.subspan(take);
     }
 }
@@ -51,7 +65,7 @@ void AgeEncryptor::Finish()
     if (finished) {
         return;
     }
-    SealChunk(true);
+    SealWindow(true);
     if (armor) {
         armor->Finish();
     }

@@ -2,19 +2,20 @@
 
 #include "age/ArmorWriter.h"
 #include "age/ByteSink.h"
+#include "age/ChunkWorkers.h"
 #include "age/WrappedFileKey.h"
 #include "cipher/Secret.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 namespace vellora {
 
 // Writes an age file to a sink: the header of the wrapped file key, a new payload nonce, then
-// the plain bytes in sealed chunks. A chunk is held back until more bytes or Finish show whether
-// it is the last.
+// the plain bytes in sealed chunks, a window of chunks at a time, sealed on several threads when
+// the window holds more than a few. A window is held back until more bytes or Finish show whether
+// its last chunk is the file's last.
 class AgeEncryptor {
 public:
     enum class Form { Binary, Armored };
@@ -29,13 +30,18 @@ public:
     void Finish();
 
 private:
-    void SealChunk(bool last);
+    // Seals the chunks of the window and writes them; the last of them is the file's last when
+    // the file ends here.
+    void SealWindow(bool endsFile);
 
     std::unique_ptr<ArmorWriter> armor;
     ByteSink& out;
     Secret payloadKey;
-    std::vector<std::uint8_t> plain;
-    std::vector<std::uint8_t> sealed;
+    // Allocated once, never cleared: each chunk's bytes are written before they are read.
+    std::unique_ptr<std::uint8_t[]> plain;
+    std::size_t held = 0;
+    std::unique_ptr<std::uint8_t[]> sealed;
+    ChunkWorkers workers;
     std::uint64_t index = 0;
     bool finished = false;
 };

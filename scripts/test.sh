@@ -2,7 +2,8 @@
 # Sets everything up, checks the layout of the C++ sources, checks that the programs alone
 # configure without the test frameworks, then runs every test three times: in the plain build,
 # and under ASan with UBSan built by GCC and by clang, whose sanitizer also catches what GCC's misses;
-# then the batch tests under ThreadSanitizer; last each fuzz target runs for a few seconds.
+# then the batch tests and the age payload's windows under ThreadSanitizer; last each fuzz target
+# runs for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh default asan clang-asan tsan
@@ -27,7 +28,7 @@ cmake --preset programs >/dev/null
 ctest --preset default
 ctest --preset asan
 ctest --preset clang-asan
-# The batches that work on several threads, under ThreadSanitizer.
+# The batches and the age payload's windows, which work on several threads, under ThreadSanitizer.
 ctest --preset tsan
 
 # A few seconds of each fuzz target: enough to catch what a change broke on the seed corpus.

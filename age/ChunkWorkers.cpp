@@ -1,0 +1,89 @@
+#include "age/ChunkWorkers.h"
+
+#include <algorithm>
+
+namespace vellora {
+namespace {
+
+// The caller's thread and at most three more: the machine is shared with the batch's other
+// files, which may be encrypted or decrypted at the same time, each with threads of its own.
+constexpr std::size_t MostThreads = 4;
+// A window of this many chunks or fewer is sealed or opened on the caller's thread alone: the
+// threads would cost more than they save.
+constexpr std::size_t ChunksForOneThread = 4;
+
+std::size_t HelperCount()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MostThreads) - 1;
+}
+
+} // namespace
+
+ChunkWorkers::~ChunkWorkers()
+{
+    {
+        const std::scoped_lock lock(mutex);
+        ending = true;
+    }
+    roundStarted.notify_all();
+    threads.clear();
+}
+
+void ChunkWorkers::TakeSteps()
+{
+    for (std::size_t at = nextStep++; at < stepCount; at = nextStep++) {
+        (*step)(at);
+    }
+}
+
+void ChunkWorkers::RunThread()
+{
+    std::uint64_t roundsDone = 0;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        roundStarted.wait(lock, [&] { return ending || round != roundsDone; });
+        if (ending) {
+            return;
+        }
+        roundsDone = round;
+        lock.unlock();
+        TakeSteps();
+        lock.lock();
+        if (--working == 0) {
+            roundEnded.notify_one();
+        }
+    }
+}
+
+void ChunkWorkers::RunEach(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    if (count <= ChunksForOneThread || HelperCount() == 0) {
+        for (std::size_t at = 0; at < count; ++at) {
+            work(at);
+        }
+        return;
+    }
+    if (threads.empty()) {
+        const std::size_t helpers = HelperCount();
+        threads.reserve(helpers);
+        for (std::size_t t = 0; t < helpers; ++t) {
+            threads.emplace_back([this] { RunThread(); });
+        }
+    }
+    {
+        const std::scoped_lock lock(mutex);
+        step = &work;
+        stepCount = count;
+        nextStep = 0;
+        working = threads.size();
+        ++round;
+    }
+    roundStarted.notify_all();
+    TakeSteps();
+    // Every thread finishes the round before the next can start, so none ever misses one.
+    std::unique_lock lock(mutex);
+    roundEnded.wait(lock, [&] { return working == 0; });
+    step = nullptr;
+}
+
+} // namespace vellora
