@@ -1,6 +1,7 @@
-// The age core's payload in memory, one thread: the rate a file is encrypted to an X25519
-// recipient and decrypted again, header included, and a single chunk sealed, the unit a
-// several-thread encryption would divide the work into.
+// The age core's payload in memory: the rate a 256 MiB file is encrypted to an X25519 recipient
+// and decrypted again, header included, its windows of chunks on several threads, and a single
+// chunk sealed, the unit the threads divide the work into. Wall-clock time, since the work is
+// not all on the measuring thread.
 #include "age/AgeDecryptor.h"
 #include "age/AgeEncryptor.h"
 #include "age/MemorySink.h"
@@ -16,7 +17,7 @@
 namespace vellora {
 namespace {
 
-constexpr std::size_t FileSize = 64 * 1024 * 1024;
+constexpr std::size_t FileSize = 256 * 1024 * 1024;
 
 // Takes the bytes and keeps only their count, so that the benchmark measures the sealing.
 class CountingSink : public ByteSink {
@@ -38,7 +39,7 @@ void AgeEncryptInMemory(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
 }
-BENCHMARK(AgeEncryptInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(AgeEncryptInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void AgeDecryptInMemory(benchmark::State& state)
 {
@@ -61,7 +62,7 @@ void AgeDecryptInMemory(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
 }
-BENCHMARK(AgeDecryptInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(AgeDecryptInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void StreamChunkSeal(benchmark::State& state)
 {
