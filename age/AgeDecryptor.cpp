@@ -38,9 +38,12 @@ AgeDecryptor::AgeDecryptor(ByteSource& source, const DecryptionKeys& keys)
     : input(source)
     , encoding(Recognise(input.Peek(RecognisedLength)))
     , payload(&input)
-    , sealed(std::make_unique_for_overwrite<std::uint8_t[]>(WindowSealedSize + 1))
-    , plain(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkWorkers::WindowChunks * StreamChunk::PlainSize))
 {
+    for (Window& window : windows) {
+        window.sealed = std::make_unique_for_overwrite<std::uint8_t[]>(WindowSealedSize + 1);
+        window.plain
+            = std::make_unique_for_overwrite<std::uint8_t[]>(ChunkWorkers::WindowChunks * StreamChunk::PlainSize);
+    }
     if (encoding == AgeEncoding::NotAge) {
         throw AgeError(AgeErrorCause::NotAgeFile);
     }
@@ -88,34 +91,38 @@ AgeDecryptor::Opened AgeDecryptor::OpenChunk(
     return { .plainSize = bytes.size(), .authentic = true, .failure = cause };
 }
 
-void AgeDecryptor::OpenWindow()
+void AgeDecryptor::ReadWindow(std::size_t slot)
 {
+    Window& window = windows[slot];
     // One byte past the window is read with it: whether there is one tells whether the window
     // holds the last chunk. That byte, when there, starts the next window.
-    const std::size_t carried = carriesByte ? 1 : 0;
-    const std::size_t read = carried + payload->Read({ sealed.get() + carried, WindowSealedSize + 1 - carried });
-    lastWindow = read <= WindowSealedSize;
+    std::size_t read = 0;
+    if (carriesByte) {
+        window.sealed[0] = windows[1 - slot].sealed[WindowSealedSize];
+        read = 1;
+    }
+    read += payload->Read({ window.sealed.get() + read, WindowSealedSize + 1 - read });
+    window.last = read <= WindowSealedSize;
     const std::size_t count = std::min(read, WindowSealedSize);
-    windowChunks = lastWindow
+    window.chunks = window.last
         ? std::max<std::size_t>(1, (count + StreamChunk::SealedSize - 1) / StreamChunk::SealedSize)
         : ChunkWorkers::WindowChunks;
-    workers.RunEach(windowChunks, [&](std::size_t at) {
+    workers.Start(window.chunks, [this, &window, count, first = index](std::size_t at) {
         const std::size_t start = at * StreamChunk::SealedSize;
-        opened[at] = OpenChunk(index + at, lastWindow && at + 1 == windowChunks,
-            { sealed.get() + start, std::min(StreamChunk::SealedSize, count - start) },
-            { plain.get() + at * StreamChunk::PlainSize, StreamChunk::PlainSize });
+        window.opened[at] = OpenChunk(first + at, window.last && at + 1 == window.chunks,
+            { window.sealed.get() + start, std::min(StreamChunk::SealedSize, count - start) },
+            { window.plain.get() + at * StreamChunk::PlainSize, StreamChunk::PlainSize });
     });
-    index += windowChunks;
-    givenOut = 0;
-    carriesByte = !lastWindow;
-    if (carriesByte) {
-        sealed[0] = sealed[WindowSealedSize];
-    }
+    index += window.chunks;
+    carriesByte = !window.last;
 }
 
 void AgeDecryptor::Fail()
 {
-    sodium_memzero(plain.get(), windowChunks * StreamChunk::PlainSize);
+    workers.Wait();
+    for (Window& window : windows) {
+        sodium_memzero(window.plain.get(), window.chunks * StreamChunk::PlainSize);
+    }
     throw AgeError(*failure);
 }
 
@@ -124,20 +131,32 @@ std::span<const std::uint8_t> AgeDecryptor::NextChunk()
     if (failure) {
         Fail();
     }
-    if (givenOut == windowChunks) {
+    if (givenOut == windows[current].chunks) {
         if (finished) {
             return {};
         }
-        OpenWindow();
+        if (!readAhead) {
+            ReadWindow(1 - current);
+        }
+        workers.Wait();
+        current = 1 - current;
+        givenOut = 0;
+        // The window after this one is read and opened while this one is given out; the chunk
+        // given out last, of the window it goes into, is no longer needed.
+        readAhead = !windows[current].last;
+        if (readAhead) {
+            ReadWindow(1 - current);
+        }
     }
-    const Opened& chunk = opened[givenOut];
+    const Window& window = windows[current];
+    const Opened& chunk = window.opened[givenOut];
     failure = chunk.failure;
     if (!chunk.authentic) {
         Fail();
     }
-    const std::span<const std::uint8_t> bytes(plain.get() + givenOut * StreamChunk::PlainSize, chunk.plainSize);
+    const std::span<const std::uint8_t> bytes(window.plain.get() + givenOut * StreamChunk::PlainSize, chunk.plainSize);
     ++givenOut;
-    finished = lastWindow && givenOut == windowChunks;
+    finished = window.last && givenOut == window.chunks;
     return bytes;
 }
 

@@ -20,8 +20,8 @@ namespace vellora {
 enum class AgeEncoding { NotAge, Binary, Armored };
 
 // Reads an age file, binary or armored: the header when made, then the payload a window of
-// chunks at a time, opened on several threads when the window holds more than a few. A chunk is
-// given out only once it is authenticated, and only after every chunk before it; whether the
+// chunks at a time; while one window is given out, the next is read and opened on other threads.
+// A chunk is given out only once it is authenticated, and only after every chunk before it; whether the
 // file ends where it should is known only when NextChunk has returned empty, so a caller keeps
 // what it was given out of sight until then. Every failure raises AgeError.
 class AgeDecryptor {
@@ -50,8 +50,8 @@ private:
         std::optional<AgeErrorCause> failure;
     };
 
-    // Reads the next window of chunks and opens each.
-    void OpenWindow();
+    // Reads the next window of chunks into the slot and starts opening each.
+    void ReadWindow(std::size_t slot);
     Opened OpenChunk(std::uint64_t chunkIndex, bool last, std::span<const std::uint8_t> chunk,
         std::span<std::uint8_t> plainRoom) const;
     // Wipes the plain bytes held, authentic or not, and raises the file's failure.
@@ -64,22 +64,31 @@ private:
     // input, or the armor's decoded bytes.
     BufferedSource* payload;
     Secret payloadKey;
-    ChunkWorkers workers;
-    // A window of sealed chunks and the byte after it, and their plain bytes; allocated once and
-    // never cleared, since each byte is read into or opened into before it is looked at.
-    std::unique_ptr<std::uint8_t[]> sealed;
-    std::unique_ptr<std::uint8_t[]> plain;
-    std::array<Opened, ChunkWorkers::WindowChunks> opened;
-    std::size_t windowChunks = 0;
+    // Two windows, each of sealed chunks and the byte after them, and their plain bytes, with
+    // what opening each chunk showed; allocated once and never cleared, since each byte is read
+    // into or opened into before it is looked at.
+    struct Window {
+        std::unique_ptr<std::uint8_t[]> sealed;
+        std::unique_ptr<std::uint8_t[]> plain;
+        std::array<Opened, ChunkWorkers::WindowChunks> opened;
+        std::size_t chunks = 0;
+        // The window holds the file's last chunk.
+        bool last = false;
+    };
+    std::array<Window, 2> windows;
+    // The window given out, and how many of its chunks are.
+    std::size_t current = 1;
     std::size_t givenOut = 0;
+    // The other window is read and in the workers' hands.
+    bool readAhead = false;
     bool carriesByte = false;
-    // The window holds the file's last chunk.
-    bool lastWindow = false;
     std::uint64_t index = 0;
     bool finished = false;
     // Raised by this call and every later one; set by the chunk given out last when it showed
     // that the file does not end where it should.
     std::optional<AgeErrorCause> failure;
+    // Last, so that it is destroyed first: it waits for the window in its hands.
+    ChunkWorkers workers;
 };
 
 } // namespace vellora

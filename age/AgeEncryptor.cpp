@@ -12,14 +12,17 @@ namespace vellora {
 namespace {
 
 constexpr std::size_t WindowPlainSize = ChunkWorkers::WindowChunks * StreamChunk::PlainSize;
+constexpr std::size_t WindowSealedSize = ChunkWorkers::WindowChunks * StreamChunk::SealedSize;
 
 } // namespace
 
 AgeEncryptor::AgeEncryptor(ByteSink& sink, const WrappedFileKey& key, Form form)
     : armor(form == Form::Armored ? std::make_unique<ArmorWriter>(sink) : nullptr)
     , out(armor ? static_cast<ByteSink&>(*armor) : sink)
-    , plain(std::make_unique_for_overwrite<std::uint8_t[]>(WindowPlainSize))
-    , sealed(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkWorkers::WindowChunks * StreamChunk::SealedSize))
+    , plain { std::make_unique_for_overwrite<std::uint8_t[]>(WindowPlainSize),
+        std::make_unique_for_overwrite<std::uint8_t[]>(WindowPlainSize) }
+    , sealed { std::make_unique_for_overwrite<std::uint8_t[]>(WindowSealedSize),
+        std::make_unique_for_overwrite<std::uint8_t[]>(WindowSealedSize) }
 {
     std::array<std::uint8_t, StreamChunk::PayloadNonceSize> nonce {};
     randombytes_buf(nonce.data(), nonce.size());
@@ -33,15 +36,24 @@ void AgeEncryptor::SealWindow(bool endsFile)
 {
     // Only the file's last chunk may be short, and only an empty file has an empty one.
     const std::size_t chunks = std::max<std::size_t>(1, (held + StreamChunk::PlainSize - 1) / StreamChunk::PlainSize);
-    workers.RunEach(chunks, [&](std::size_t at) {
+    const std::size_t size = held;
+    const std::uint8_t* from = plain[filling].get();
+    std::uint8_t* to = sealed[filling].get();
+    workers.Wait();
+    const std::span<const std::uint8_t> done = sealedNext;
+    workers.Start(chunks, [this, from, to, size, chunks, endsFile, first = index](std::size_t at) {
         const std::size_t start = at * StreamChunk::PlainSize;
-        const std::size_t size = std::min(StreamChunk::PlainSize, held - start);
-        StreamChunk::Seal(payloadKey, index + at, endsFile && at + 1 == chunks, { plain.get() + start, size },
-            { sealed.get() + at * StreamChunk::SealedSize, size + StreamChunk::TagSize });
+        const std::size_t length = std::min(StreamChunk::PlainSize, size - start);
+        StreamChunk::Seal(payloadKey, first + at, endsFile && at + 1 == chunks, { from + start, length },
+            { to + at * StreamChunk::SealedSize, length + StreamChunk::TagSize });
     });
-    out.Write({ sealed.get(), held + chunks * StreamChunk::TagSize });
+    sealedNext = { to, size + chunks * StreamChunk::TagSize };
     index += chunks;
     held = 0;
+    filling = 1 - filling;
+    if (!done.empty()) {
+        out.Write(done);
+    }
 }
 
 void AgeEncryptor::Write(std::span<const std::uint8_t> bytes)
@@ -54,7 +66,7 @@ void AgeEncryptor::Write(std::span<const std::uint8_t> bytes)
             SealWindow(false);
         }
         const std::size_t take = std::min(WindowPlainSize - held, bytes.size());
-        std::memcpy(plain.get() + held, bytes.data(), take);
+        std::memcpy(plain[filling].get() + held, bytes.data(), take);
         held += take;
         bytes = bytes.subspan(take);
     }
@@ -66,6 +78,8 @@ void AgeEncryptor::Finish()
         return;
     }
     SealWindow(true);
+    workers.Wait();
+    out.Write(sealedNext);
     if (armor) {
         armor->Finish();
     }

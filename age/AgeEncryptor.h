@@ -6,6 +6,7 @@
 #include "age/WrappedFileKey.h"
 #include "cipher/Secret.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -13,9 +14,9 @@
 namespace vellora {
 
 // Writes an age file to a sink: the header of the wrapped file key, a new payload nonce, then
-// the plain bytes in sealed chunks, a window of chunks at a time, sealed on several threads when
-// the window holds more than a few. A window is held back until more bytes or Finish show whether
-// its last chunk is the file's last.
+// the plain bytes in sealed chunks, a window of chunks at a time. While one window is sealed on
+// other threads the next is filled, and the one before is written. A window is held back until
+// more bytes or Finish show whether its last chunk is the file's last.
 class AgeEncryptor {
 public:
     enum class Form { Binary, Armored };
@@ -30,20 +31,25 @@ public:
     void Finish();
 
 private:
-    // Seals the chunks of the window and writes them; the last of them is the file's last when
-    // the file ends here.
+    // Starts sealing the window being filled, its last chunk the file's last when the file ends
+    // here, and writes the window sealed before it; the other window is filled next.
     void SealWindow(bool endsFile);
 
     std::unique_ptr<ArmorWriter> armor;
     ByteSink& out;
     Secret payloadKey;
-    // Allocated once, never cleared: each chunk's bytes are written before they are read.
-    std::unique_ptr<std::uint8_t[]> plain;
+    // Two windows, allocated once and never cleared: each chunk's bytes are written before they
+    // are read.
+    std::array<std::unique_ptr<std::uint8_t[]>, 2> plain;
+    std::array<std::unique_ptr<std::uint8_t[]>, 2> sealed;
+    std::size_t filling = 0;
     std::size_t held = 0;
-    std::unique_ptr<std::uint8_t[]> sealed;
-    ChunkWorkers workers;
+    // The sealed bytes of the window in the workers' hands, written once they are done.
+    std::span<const std::uint8_t> sealedNext;
     std::uint64_t index = 0;
     bool finished = false;
+    // Last, so that it is destroyed first: it waits for the window in its hands.
+    ChunkWorkers workers;
 };
 
 } // namespace vellora

@@ -8,9 +8,9 @@ namespace {
 // The caller's thread and at most three more: the machine is shared with the batch's other
 // files, which may be encrypted or decrypted at the same time, each with threads of its own.
 constexpr std::size_t MostThreads = 4;
-// A window of this many chunks or fewer is sealed or opened on the caller's thread alone: the
-// threads would cost more than they save.
-constexpr std::size_t ChunksForOneThread = 4;
+// A round of this many steps or fewer runs on the caller's thread alone: the threads would cost
+// more than they save.
+constexpr std::size_t StepsForOneThread = 4;
 
 std::size_t HelperCount()
 {
@@ -21,6 +21,7 @@ std::size_t HelperCount()
 
 ChunkWorkers::~ChunkWorkers()
 {
+    Wait();
     {
         const std::scoped_lock lock(mutex);
         ending = true;
@@ -32,7 +33,7 @@ ChunkWorkers::~ChunkWorkers()
 void ChunkWorkers::TakeSteps()
 {
     for (std::size_t at = nextStep++; at < stepCount; at = nextStep++) {
-        (*step)(at);
+        step(at);
     }
 }
 
@@ -55,9 +56,10 @@ void ChunkWorkers::RunThread()
     }
 }
 
-void ChunkWorkers::RunEach(std::size_t count, const std::function<void(std::size_t)>& work)
+void ChunkWorkers::Start(std::size_t count, Step work)
 {
-    if (count <= ChunksForOneThread || HelperCount() == 0) {
+    Wait();
+    if (count <= StepsForOneThread || HelperCount() == 0) {
         for (std::size_t at = 0; at < count; ++at) {
             work(at);
         }
@@ -72,18 +74,21 @@ void ChunkWorkers::RunEach(std::size_t count, const std::function<void(std::size
     }
     {
         const std::scoped_lock lock(mutex);
-        step = &work;
+        step = std::move(work);
         stepCount = count;
         nextStep = 0;
         working = threads.size();
         ++round;
     }
     roundStarted.notify_all();
+}
+
+void ChunkWorkers::Wait()
+{
     TakeSteps();
-    // Every thread finishes the round before the next can start, so none ever misses one.
+    // Every thread finishes a round before the next can start, so none ever misses one.
     std::unique_lock lock(mutex);
     roundEnded.wait(lock, [&] { return working == 0; });
-    step = nullptr;
 }
 
 } // namespace vellora

@@ -11,36 +11,43 @@
 
 namespace vellora {
 
-// A few threads that seal or open the chunks of a window at once, the caller's thread among them.
-// They are started by the first window of more than a few chunks, so that a short file costs no
-// thread, and kept until the encryption or decryption ends.
+// A few threads that seal or open the chunks of one window while the caller's thread reads the
+// next or writes the last; the caller's thread takes what is left when it waits. They are started
+// by the first window of more than a few chunks, so that a short file costs no thread, and kept
+// until the encryption or decryption ends.
 class ChunkWorkers {
 public:
-    // The chunks in flight at once: enough to keep the threads busy between two waits, few enough
-    // that a file of any size holds a few MiB.
-    static constexpr std::size_t WindowChunks = 32;
+    // The chunks of a window: enough to keep the threads busy between two waits, few enough that
+    // the two windows in flight of a file of any size hold a few MiB.
+    static constexpr std::size_t WindowChunks = 16;
+    using Step = std::function<void(std::size_t)>;
 
     ChunkWorkers() = default;
     ChunkWorkers(const ChunkWorkers&) = delete;
     ChunkWorkers& operator=(const ChunkWorkers&) = delete;
+    // Waits for the round at hand, whose steps may refer to what its owner still holds.
     ~ChunkWorkers();
 
-    // Runs step(0) to step(count - 1), spread over the threads, and returns once every one has
-    // run. The steps must not throw.
-    void RunEach(std::size_t count, const std::function<void(std::size_t)>& step);
+    // Waits for the round before, then starts step(0) to step(count - 1) and returns: a round of
+    // a few steps, or any round with no thread to spare, runs at once on the caller's thread. The
+    // steps must not throw, and what they refer to must outlive the round.
+    void Start(std::size_t count, Step step);
+    // Runs the steps of the round not yet taken on the caller's thread, and returns once every
+    // step has run.
+    void Wait();
 
 private:
     void RunThread();
-    // Takes the steps of the current round not yet taken, one at a time, until none is left.
+    // Takes the steps of the round not yet taken, one at a time, until none is left.
     void TakeSteps();
 
     std::mutex mutex;
     std::condition_variable roundStarted;
     std::condition_variable roundEnded;
-    const std::function<void(std::size_t)>* step = nullptr;
+    Step step;
     std::size_t stepCount = 0;
     std::atomic<std::size_t> nextStep = 0;
-    // The threads that have not yet finished the current round.
+    // The threads that have not yet finished the round.
     std::size_t working = 0;
     std::uint64_t round = 0;
     bool ending = false;
