@@ -1,6 +1,8 @@
 #include "age/ChunkWorkers.h"
 
 #include <algorithm>
+#include <csignal>
+#include <pthread.h>
 
 namespace vellora {
 namespace {
@@ -39,6 +41,10 @@ void ChunkWorkers::TakeSteps()
 
 void ChunkWorkers::RunThread()
 {
+    // Signals keep coming to the job's thread, which notices them between blocks.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::uint64_t roundsDone = 0;
     std::unique_lock lock(mutex);
     for (;;) {
