@@ -13,7 +13,7 @@ namespace {
 
 struct CauseText {
     FileErrorCause cause;
-    std::string_view text;
+    UserText text;
 };
 
 // Message texts by cause.

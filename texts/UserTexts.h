@@ -1,231 +1,228 @@
 #pragma once
 
+#include "texts/UserText.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-// Every text the user reads, in the window and in vellora-cli, once each (UTF-8). Code names
-// a text only through these constants and fills its places with FillText, never by joining
-// pieces, so that a catalogue in another language is this header with the same names and
-// other strings: the build picks the one header, and no code that shows a text changes.
-// "%1", "%2" ... mark where FillText puts a path, a number or a detail.
+// Every text the user reads, in the window and in vellora-cli, once each (UTF-8), as Japanese
+// users read it. Code names a text only through these constants and fills its places with
+// FillText, never by joining pieces. Each constant is read in the language the environment
+// chooses: texts/po/<language>.po holds a language's texts, found by the Japanese ones, so that
+// a language is a file and no code that shows a text changes; a text added here needs its line
+// in each of them. "%1", "%2" ... mark where FillText puts a path, a number or a detail.
 namespace vellora::UserTexts {
 
 // Failures that leave a command, in the window and on the command line alike.
-inline constexpr std::string_view OutOfMemory = "ﾒﾓﾘが不足しています。";
-inline constexpr std::string_view InternalError = "ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。";
+inline constexpr UserText OutOfMemory = "ﾒﾓﾘが不足しています。";
+inline constexpr UserText InternalError = "ｱﾌﾟﾘｹｰｼｮﾝの内部ｴﾗｰです。";
 // In the window, for a command that no control sent (F1's help).
-inline constexpr std::string_view CommandFailed = "ｺﾏﾝﾄﾞの実行に失敗しました。";
+inline constexpr UserText CommandFailed = "ｺﾏﾝﾄﾞの実行に失敗しました。";
 // A message followed by what the system said about it.
-inline constexpr std::string_view WithDetail = "%1 (%2)";
+inline constexpr UserText WithDetail = "%1 (%2)";
 
 // Failed file operations by cause; %1 is the path.
-inline constexpr std::string_view FileErrorGeneric = "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。";
-inline constexpr std::string_view FileErrorNotFound = "%1 が見つかりません。";
-inline constexpr std::string_view FileErrorBadPath = "%1 は無効なﾊﾟｽです。";
-inline constexpr std::string_view FileErrorTooManyOpenFiles = "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。";
-inline constexpr std::string_view FileErrorAccessDenied = "%1 へのｱｸｾｽは拒否されました。";
-inline constexpr std::string_view FileErrorInvalidFile = "%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられています。";
-inline constexpr std::string_view FileErrorCurrentFolder = "ｶﾚﾝﾄ ﾃﾞｨﾚｸﾄﾘ %1 は削除できません。";
+inline constexpr UserText FileErrorGeneric = "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。";
+inline constexpr UserText FileErrorNotFound = "%1 が見つかりません。";
+inline constexpr UserText FileErrorBadPath = "%1 は無効なﾊﾟｽです。";
+inline constexpr UserText FileErrorTooManyOpenFiles = "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。";
+inline constexpr UserText FileErrorAccessDenied = "%1 へのｱｸｾｽは拒否されました。";
+inline constexpr UserText FileErrorInvalidFile = "%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられています。";
+inline constexpr UserText FileErrorCurrentFolder = "ｶﾚﾝﾄ ﾃﾞｨﾚｸﾄﾘ %1 は削除できません。";
 // The trailing space is part of the text.
-inline constexpr std::string_view FileErrorFolderFull = "%1 を作成できません。そのﾃﾞｨﾚｸﾄﾘはいっぱいです。 ";
-inline constexpr std::string_view FileErrorSeekFailed = "%1 のｼｰｸに失敗しました";
-inline constexpr std::string_view FileErrorHardwareIo = "%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。";
-inline constexpr std::string_view FileErrorSharingViolation = "%1 へのｱｸｾｽ中に共有違反が発生しました。";
-inline constexpr std::string_view FileErrorLockViolation = "%1 へのｱｸｾｽ中にﾛｯｷﾝｸﾞ違反が発生しました。";
-inline constexpr std::string_view FileErrorDiskFull = "%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。";
-inline constexpr std::string_view FileErrorEndOfFile = "%1 のﾌｧｲﾙの終わりです。";
+inline constexpr UserText FileErrorFolderFull = "%1 を作成できません。そのﾃﾞｨﾚｸﾄﾘはいっぱいです。 ";
+inline constexpr UserText FileErrorSeekFailed = "%1 のｼｰｸに失敗しました";
+inline constexpr UserText FileErrorHardwareIo = "%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。";
+inline constexpr UserText FileErrorSharingViolation = "%1 へのｱｸｾｽ中に共有違反が発生しました。";
+inline constexpr UserText FileErrorLockViolation = "%1 へのｱｸｾｽ中にﾛｯｷﾝｸﾞ違反が発生しました。";
+inline constexpr UserText FileErrorDiskFull = "%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。";
+inline constexpr UserText FileErrorEndOfFile = "%1 のﾌｧｲﾙの終わりです。";
 
 // File jobs and batches.
 // %1 is the path of the file whose head does not match the password.
-inline constexpr std::string_view WrongPassword = "[%1]ﾌｧｲﾙのパスワードが違います";
-inline constexpr std::string_view EncryptionFinished = "暗号化処理が完了しました";
-inline constexpr std::string_view DecryptionFinished = "復号化処理が完了しました";
-inline constexpr std::string_view ShreddingFinished = "シュレッダー処理が完了しました";
-inline constexpr std::string_view NothingSelected = "ファイルが選択されていません";
-inline constexpr std::string_view ShredQuestion = "選択したファイルの削除を行いますか？(undelete不可)";
+inline constexpr UserText WrongPassword = "[%1]ﾌｧｲﾙのパスワードが違います";
+inline constexpr UserText EncryptionFinished = "暗号化処理が完了しました";
+inline constexpr UserText DecryptionFinished = "復号化処理が完了しました";
+inline constexpr UserText ShreddingFinished = "シュレッダー処理が完了しました";
+inline constexpr UserText NothingSelected = "ファイルが選択されていません";
+inline constexpr UserText ShredQuestion = "選択したファイルの削除を行いますか？(undelete不可)";
 // The shred question (%1) with the number of files it would destroy (%2).
-inline constexpr std::string_view ShredQuestionCounted = "%1 (%2 個のファイル)";
+inline constexpr UserText ShredQuestionCounted = "%1 (%2 個のファイル)";
 // Asked before a batch that would replace files already there (%1: how many); the files are
 // listed in the details.
-inline constexpr std::string_view ReplaceQuestion = "次のファイルは既にあります。置き換えますか？ (%1 個のファイル)";
+inline constexpr UserText ReplaceQuestion = "次のファイルは既にあります。置き換えますか？ (%1 個のファイル)";
 // vellora-cli's question for one output already there (%1).
-inline constexpr std::string_view ReplaceOneQuestion = "%1 は既にあります。置き換えますか？";
+inline constexpr UserText ReplaceOneQuestion = "%1 は既にあります。置き換えますか？";
 // vellora-cli's refusal of an output already there (%1) when nobody can be asked.
-inline constexpr std::string_view OutputExists
-    = "%1 は既にあるため処理しません。置き換えるには --force を付けてください。";
+inline constexpr UserText OutputExists = "%1 は既にあるため処理しません。置き換えるには --force を付けてください。";
 // Heads the list of sources that were overwritten but stayed, a path a line after it with why.
-inline constexpr std::string_view SourcesNotRemoved = "次のファイルは 0xFE で上書きしましたが、削除できませんでした:";
+inline constexpr UserText SourcesNotRemoved = "次のファイルは 0xFE で上書きしましたが、削除できませんでした:";
 // Heads the list of sources left whole, as shredding them would destroy the data of their other
 // names; each line is OtherLinksCount.
-inline constexpr std::string_view SourcesWithOtherLinks
+inline constexpr UserText SourcesWithOtherLinks
     = "次のファイルにはほかの名前 (ハードリンク) があるため、上書きも削除もしていません:";
 // %1 is the path, %2 how many other names it has.
-inline constexpr std::string_view OtherLinksCount = "%1 (ほかに %2 個のリンク)";
+inline constexpr UserText OtherLinksCount = "%1 (ほかに %2 個のリンク)";
 // A file left as it was because another file (%1 its output's name) came under that name while
 // the batch ran, or an earlier file of the batch made it; %2 is the file.
-inline constexpr std::string_view OutputTakenMeanwhile
+inline constexpr UserText OutputTakenMeanwhile
     = "%1 はほかのファイルが先に作られたため置き換えず、%2 は処理していません。";
 // Heads the list of folders whose files were left out because they could not be read.
-inline constexpr std::string_view FoldersNotRead = "次のフォルダは読めなかったため、中のファイルは処理していません:";
+inline constexpr UserText FoldersNotRead = "次のフォルダは読めなかったため、中のファイルは処理していません:";
 // End such a list of files, or of folders, in a message box when it is too long to show; %1 is
 // how many are left out.
-inline constexpr std::string_view MoreSourcesNotRemoved = "ほか %1 個のファイル";
-inline constexpr std::string_view MoreFoldersNotRead = "ほか %1 個のフォルダ";
+inline constexpr UserText MoreSourcesNotRemoved = "ほか %1 個のファイル";
+inline constexpr UserText MoreFoldersNotRead = "ほか %1 個のフォルダ";
 
 // age files; %1 is the file's path (a key file's, or the key as given, for the key texts).
 // A wrong passphrase has WrongPassword's text, as for the legacy files.
-inline constexpr std::string_view AgePassphraseNeeded = "[%1]はパスワードで暗号化された age ファイルです";
-inline constexpr std::string_view AgeNoMatchingIdentity = "[%1]を開ける鍵がありません";
-inline constexpr std::string_view AgeIdentityNeeded
+inline constexpr UserText AgePassphraseNeeded = "[%1]はパスワードで暗号化された age ファイルです";
+inline constexpr UserText AgeNoMatchingIdentity = "[%1]を開ける鍵がありません";
+inline constexpr UserText AgeIdentityNeeded
     = "[%1]は鍵で暗号化された age ファイルです。鍵ファイルを vellora-cli --identity で指定してください";
 // %2 names the types found.
-inline constexpr std::string_view AgeUnsupportedRecipientType = "[%1]の暗号化の種類(%2)には対応していません";
+inline constexpr UserText AgeUnsupportedRecipientType = "[%1]の暗号化の種類(%2)には対応していません";
 // %2 is the version the file names.
-inline constexpr std::string_view AgeUnsupportedVersion = "[%1]は対応していない age の版(%2)です";
+inline constexpr UserText AgeUnsupportedVersion = "[%1]は対応していない age の版(%2)です";
 // %2 is the file's work factor.
-inline constexpr std::string_view AgeWorkFactorTooHigh = "[%1]の scrypt の作業係数 %2 が大きすぎます(22まで)";
-inline constexpr std::string_view AgeNotAgeFile = "[%1]は age ファイルではありません";
-inline constexpr std::string_view AgeEmptyPassphrase = "空のパスワードでは暗号化できません";
-inline constexpr std::string_view AgeInvalidKey = "%1 に age の鍵がありません";
+inline constexpr UserText AgeWorkFactorTooHigh = "[%1]の scrypt の作業係数 %2 が大きすぎます(22まで)";
+inline constexpr UserText AgeNotAgeFile = "[%1]は age ファイルではありません";
+inline constexpr UserText AgeEmptyPassphrase = "空のパスワードでは暗号化できません";
+inline constexpr UserText AgeInvalidKey = "%1 に age の鍵がありません";
 // %2 is the line number.
-inline constexpr std::string_view AgeInvalidKeyLine = "%1 の %2 行目は使える age の鍵ではありません";
+inline constexpr UserText AgeInvalidKeyLine = "%1 の %2 行目は使える age の鍵ではありません";
 // A file changed or cut; %2 is one of the damage texts below.
-inline constexpr std::string_view AgeDamaged = "[%1]は壊れているか改ざんされています(%2)";
-inline constexpr std::string_view AgeAuthenticationFailed = "認証に失敗しました";
-inline constexpr std::string_view AgeHeaderMalformed = "ヘッダーが正しくありません";
-inline constexpr std::string_view AgeArmorMalformed = "テキスト形式が正しくありません";
-inline constexpr std::string_view AgePayloadMalformed = "本文の区切りが正しくありません";
-inline constexpr std::string_view AgeTruncated = "途中で切れています";
-inline constexpr std::string_view AgeTrailingData = "終わりのあとに余分なデータがあります";
+inline constexpr UserText AgeDamaged = "[%1]は壊れているか改ざんされています(%2)";
+inline constexpr UserText AgeAuthenticationFailed = "認証に失敗しました";
+inline constexpr UserText AgeHeaderMalformed = "ヘッダーが正しくありません";
+inline constexpr UserText AgeArmorMalformed = "テキスト形式が正しくありません";
+inline constexpr UserText AgePayloadMalformed = "本文の区切りが正しくありません";
+inline constexpr UserText AgeTruncated = "途中で切れています";
+inline constexpr UserText AgeTrailingData = "終わりのあとに余分なデータがあります";
 
 // Passwords and text that code page 932 cannot hold.
-inline constexpr std::string_view CodePage932Refusal = "シフトJIS(コードページ932)で表せない文字が含まれています";
-inline constexpr std::string_view PasswordCodePage932Refusal
+inline constexpr UserText CodePage932Refusal = "シフトJIS(コードページ932)で表せない文字が含まれています";
+inline constexpr UserText PasswordCodePage932Refusal
     = "パスワードにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません";
-inline constexpr std::string_view ClipboardCodePage932Refusal
+inline constexpr UserText ClipboardCodePage932Refusal
     = "クリップボードのテキストにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません";
-inline constexpr std::string_view TextCodePage932Refusal
+inline constexpr UserText TextCodePage932Refusal
     = "テキストにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません";
 
 // The slot engine that VELLORA_ENGINE forces; %1 is the variable's value.
-inline constexpr std::string_view UnknownEngine
+inline constexpr UserText UnknownEngine
     = "VELLORA_ENGINE=%1 は使えません。portable、avx2、avx512 のいずれかを指定してください。";
-inline constexpr std::string_view EngineNotRunHere = "このﾌﾟﾛｾｯｻは VELLORA_ENGINE=%1 のｴﾝｼﾞﾝを実行できません。";
+inline constexpr UserText EngineNotRunHere = "このﾌﾟﾛｾｯｻは VELLORA_ENGINE=%1 のｴﾝｼﾞﾝを実行できません。";
 
 // The clipboard.
-inline constexpr std::string_view ClipboardNotText = "クリップボードの内容がテキストではありません";
-inline constexpr std::string_view ClipboardTextTooLong = "クリップボードのテキストが長すぎます(32768バイトまで)";
+inline constexpr UserText ClipboardNotText = "クリップボードの内容がテキストではありません";
+inline constexpr UserText ClipboardTextTooLong = "クリップボードのテキストが長すぎます(32768バイトまで)";
 
 // Dialog captions, labels and buttons.
-inline constexpr std::string_view OkButton = "OK";
-inline constexpr std::string_view CancelButton = "ｷｬﾝｾﾙ";
-inline constexpr std::string_view PasswordLabel = "パスワード：";
-inline constexpr std::string_view ConfirmationLabel = "パスワードの確認：";
-inline constexpr std::string_view ConfirmationMismatch = "パスワードの確認とあっていません";
+inline constexpr UserText OkButton = "OK";
+inline constexpr UserText CancelButton = "ｷｬﾝｾﾙ";
+inline constexpr UserText PasswordLabel = "パスワード：";
+inline constexpr UserText ConfirmationLabel = "パスワードの確認：";
+inline constexpr UserText ConfirmationMismatch = "パスワードの確認とあっていません";
 // Also the file-encrypt button's tooltip.
-inline constexpr std::string_view FileEncryptCaption = "ファイルの暗号化";
-inline constexpr std::string_view FileDecryptCaption = "ファイルの復号化";
-inline constexpr std::string_view DeleteSourceBox = "元ファイルの削除";
-inline constexpr std::string_view SelectedFilesLabel = "選択されたファイル";
-inline constexpr std::string_view ClipboardEncryptCaption = "クリップボードの暗号化";
-inline constexpr std::string_view ClipboardDecryptCaption = "クリップボードの復号化";
-inline constexpr std::string_view ClipboardContentsLabel = "クリップボードの内容";
+inline constexpr UserText FileEncryptCaption = "ファイルの暗号化";
+inline constexpr UserText FileDecryptCaption = "ファイルの復号化";
+inline constexpr UserText DeleteSourceBox = "元ファイルの削除";
+inline constexpr UserText SelectedFilesLabel = "選択されたファイル";
+inline constexpr UserText ClipboardEncryptCaption = "クリップボードの暗号化";
+inline constexpr UserText ClipboardDecryptCaption = "クリップボードの復号化";
+inline constexpr UserText ClipboardContentsLabel = "クリップボードの内容";
 // Also the open-file dialog's caption.
-inline constexpr std::string_view FileOpenTip = "ファイルを選択";
+inline constexpr UserText FileOpenTip = "ファイルを選択";
 
 // The main window: caption, the buttons' tooltips, About box, help.
-inline constexpr std::string_view MainWindowCaption = "Vellora";
-inline constexpr std::string_view CripLockTip = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化";
-inline constexpr std::string_view CripUnlockTip = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化";
-inline constexpr std::string_view FileUnlockTip = "暗号ファイルの復号化";
-inline constexpr std::string_view DeleteTip = "ファイルのシュレッダー";
+inline constexpr UserText MainWindowCaption = "Vellora";
+inline constexpr UserText CripLockTip = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上のﾃｷｽﾄの暗号化";
+inline constexpr UserText CripUnlockTip = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ上の暗号ﾃｷｽﾄの復号化";
+inline constexpr UserText FileUnlockTip = "暗号ファイルの復号化";
+inline constexpr UserText DeleteTip = "ファイルのシュレッダー";
 // Also the help viewer's caption.
-inline constexpr std::string_view HelpTip = "Velloraのヘルプ";
-inline constexpr std::string_view HelpFailed = "ﾍﾙﾌﾟの起動に失敗しました。";
-inline constexpr std::string_view AboutEntry = "ﾊﾞｰｼﾞｮﾝ情報(Vellora) (&A)...";
-inline constexpr std::string_view AboutCaption = "ﾊﾞｰｼﾞｮﾝ情報 Vellora";
+inline constexpr UserText HelpTip = "Velloraのヘルプ";
+inline constexpr UserText HelpFailed = "ﾍﾙﾌﾟの起動に失敗しました。";
+inline constexpr UserText AboutEntry = "ﾊﾞｰｼﾞｮﾝ情報(Vellora) (&A)...";
+inline constexpr UserText AboutCaption = "ﾊﾞｰｼﾞｮﾝ情報 Vellora";
 // %1 is the About box's form of the version.
-inline constexpr std::string_view AboutVersionLabel = "Vellora Version %1";
+inline constexpr UserText AboutVersionLabel = "Vellora Version %1";
 // The context menu's checkable entry beside the version entry; %1 is the number of seconds.
-inline constexpr std::string_view ClipboardClearEntry = "復号化したﾃｷｽﾄを %1 秒後にｸﾘｯﾌﾟﾎﾞｰﾄﾞから消去 (&C)";
+inline constexpr UserText ClipboardClearEntry = "復号化したﾃｷｽﾄを %1 秒後にｸﾘｯﾌﾟﾎﾞｰﾄﾞから消去 (&C)";
 // %1 is the settings file; followed by what the system said, as WithDetail puts it.
-inline constexpr std::string_view SettingNotSaved = "設定を %1 に保存できませんでした。";
+inline constexpr UserText SettingNotSaved = "設定を %1 に保存できませんでした。";
 
 // vellora-cli: prompts and answers on the terminal.
-inline constexpr std::string_view YesNoHint = " [y/N] ";
+inline constexpr UserText YesNoHint = " [y/N] ";
 // Taken as yes beside y and yes.
-inline constexpr std::string_view YesAnswer = "はい";
-inline constexpr std::string_view PasswordEntryCancelled = "パスワードの入力が取り消されました。";
-inline constexpr std::string_view NoTerminalForPassword
+inline constexpr UserText YesAnswer = "はい";
+inline constexpr UserText PasswordEntryCancelled = "パスワードの入力が取り消されました。";
+inline constexpr UserText NoTerminalForPassword
     = "パスワードを入力する端末がありません。--password-file FILE か --password-fd N で渡してください。";
-inline constexpr std::string_view NoTerminalForQuestion
+inline constexpr UserText NoTerminalForQuestion
     = "確認を求める端末がありません。確かめずに削除するには --yes を付けてください。";
 
 // vellora-cli: password sources; %1 names the source (a path, "--password-fd N" or the terminal).
-inline constexpr std::string_view PasswordUnreadable = "パスワードを読めません: %1";
-inline constexpr std::string_view PasswordSourceEmpty = "パスワードを読めません: %1 は空です。";
+inline constexpr UserText PasswordUnreadable = "パスワードを読めません: %1";
+inline constexpr UserText PasswordSourceEmpty = "パスワードを読めません: %1 は空です。";
 // %2 is the longest line that is read, in bytes.
-inline constexpr std::string_view PasswordLineTooLong
-    = "パスワードを読めません: %1 の最初の行が %2 バイトを超えています。";
-inline constexpr std::string_view PasswordHasNul = "パスワードに NUL バイトが含まれています: %1";
+inline constexpr UserText PasswordLineTooLong = "パスワードを読めません: %1 の最初の行が %2 バイトを超えています。";
+inline constexpr UserText PasswordHasNul = "パスワードに NUL バイトが含まれています: %1";
 
 // vellora-cli: the run itself.
-inline constexpr std::string_view Interrupted = "中断しました。";
-inline constexpr std::string_view StandardOutputFailed = "標準出力に書き込めません。";
+inline constexpr UserText Interrupted = "中断しました。";
+inline constexpr UserText StandardOutputFailed = "標準出力に書き込めません。";
 // The standard streams as "-" stands for them, named where a file's path would be.
-inline constexpr std::string_view StandardInputName = "標準入力";
-inline constexpr std::string_view StandardOutputName = "標準出力";
+inline constexpr UserText StandardInputName = "標準入力";
+inline constexpr UserText StandardOutputName = "標準出力";
 
 // vellora-cli: bad usage. Each message is followed by UsageHint.
-inline constexpr std::string_view UsageHint
-    = "\n使い方は vellora-cli --help で表示されます。 (See vellora-cli --help.)";
+inline constexpr UserText UsageHint = "\n使い方は vellora-cli --help で表示されます。 (See vellora-cli --help.)";
 // %1 is the option's name, never its value.
-inline constexpr std::string_view PasswordOnCommandLine
+inline constexpr UserText PasswordOnCommandLine
     = "パスワードはコマンドラインでは受け付けません (%1)。コマンドラインの引数はプロセスの一覧 (ps など) "
       "で他の利用者にも見えるためです。端末で入力するか、--password-file FILE または --password-fd N "
       "を使ってください。\nA password is never taken from the command line: it would show in the process list.";
-inline constexpr std::string_view CommandExpected
+inline constexpr UserText CommandExpected
     = "最初の引数はコマンドです: encrypt, decrypt, shred, clip-encrypt, clip-decrypt";
-inline constexpr std::string_view CommandMissing
+inline constexpr UserText CommandMissing
     = "コマンドを指定してください: encrypt, decrypt, shred, clip-encrypt, clip-decrypt";
-inline constexpr std::string_view UnknownCommand = "不明なコマンドです: %1";
-inline constexpr std::string_view BadDescriptor
-    = "--password-fd には 0 以上のファイル記述子の番号を指定してください: %1";
-inline constexpr std::string_view TwoPasswordSources
+inline constexpr UserText UnknownCommand = "不明なコマンドです: %1";
+inline constexpr UserText BadDescriptor = "--password-fd には 0 以上のファイル記述子の番号を指定してください: %1";
+inline constexpr UserText TwoPasswordSources
     = "パスワードの読み取り元は --password-file か --password-fd のどちらか一つだけです。";
-inline constexpr std::string_view BadJobCount = "--jobs には 1 から 256 までの数を指定してください: %1";
-inline constexpr std::string_view PasswordFileMissing = "--password-file にはファイルを指定してください。";
-inline constexpr std::string_view UnknownOption = "不明なオプションです: %1";
-inline constexpr std::string_view OptionTakesNoValue = "このオプションは値を取りません: %1";
-inline constexpr std::string_view OptionValueMissing = "%1 の後に値がありません。";
-inline constexpr std::string_view OptionNotForCommand = "このコマンドでは使えないオプションです: %1";
-inline constexpr std::string_view PathsMissing = "ファイルまたはフォルダを指定してください。";
+inline constexpr UserText BadJobCount = "--jobs には 1 から 256 までの数を指定してください: %1";
+inline constexpr UserText PasswordFileMissing = "--password-file にはファイルを指定してください。";
+inline constexpr UserText UnknownOption = "不明なオプションです: %1";
+inline constexpr UserText OptionTakesNoValue = "このオプションは値を取りません: %1";
+inline constexpr UserText OptionValueMissing = "%1 の後に値がありません。";
+inline constexpr UserText OptionNotForCommand = "このコマンドでは使えないオプションです: %1";
+inline constexpr UserText PathsMissing = "ファイルまたはフォルダを指定してください。";
 // "-" stands for standard input and output, which only a command of one input can read.
-inline constexpr std::string_view StreamNotAlone
+inline constexpr UserText StreamNotAlone
     = "- (標準入力と標準出力) はほかのファイルやフォルダと一緒には指定できません。";
-inline constexpr std::string_view StreamNotShredded = "標準入力 (-) はシュレッダーできません。";
-inline constexpr std::string_view OutputNeedsOneInput = "--output (-o) は入力のファイルが一つのときだけ使えます。";
+inline constexpr UserText StreamNotShredded = "標準入力 (-) はシュレッダーできません。";
+inline constexpr UserText OutputNeedsOneInput = "--output (-o) は入力のファイルが一つのときだけ使えます。";
 // %1 is the folder given as the one input.
-inline constexpr std::string_view OutputOfFolder
-    = "--output (-o) はフォルダには使えません。ファイルを一つ指定してください: %1";
-inline constexpr std::string_view DeleteSourceWithStream
-    = "--delete-source は標準入力や標準出力 (-) とは一緒に使えません。";
-inline constexpr std::string_view PasswordFdIsInput
+inline constexpr UserText OutputOfFolder = "--output (-o) はフォルダには使えません。ファイルを一つ指定してください: %1";
+inline constexpr UserText DeleteSourceWithStream = "--delete-source は標準入力や標準出力 (-) とは一緒に使えません。";
+inline constexpr UserText PasswordFdIsInput
     = "- で標準入力を読むときは、パスワードを --password-fd 0 (標準入力) からは読めません。";
 // Cipher text is binary: written to a terminal it would garble the screen and be lost.
-inline constexpr std::string_view CipherTextToTerminal
+inline constexpr UserText CipherTextToTerminal
     = "暗号文は端末には書き出しません。標準出力をファイルかパイプにつなぐか、--output FILE を指定してください。";
-inline constexpr std::string_view ClipCommandTakesNoPaths
+inline constexpr UserText ClipCommandTakesNoPaths
     = "clip-encrypt と clip-decrypt は標準入力を読みます。ファイルは指定できません: %1";
 
 // vellora-cli --version; %1 is the version.
-inline constexpr std::string_view VersionLine = "vellora-cli %1";
+inline constexpr UserText VersionLine = "vellora-cli %1";
 
 // vellora-cli --help: this, then the options as the table of options gives them (each name, then
 // its text from OptionHelp... below, a line of the text a line of the help), then HelpAfterOptions.
-inline constexpr std::string_view HelpBeforeOptions = R"(使い方 (usage):
+inline constexpr UserText HelpBeforeOptions = R"(使い方 (usage):
   vellora-cli encrypt [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
   vellora-cli decrypt [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
   vellora-cli encrypt [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
@@ -273,41 +270,39 @@ On a terminal, control characters in names are shown as ?.
 )";
 
 // The options' texts in vellora-cli --help, each line under the one before, beside the option's names.
-inline constexpr std::string_view OptionHelpDeleteSource = "処理の後で元ファイルを shred と同じ方法で削除します。\n"
-                                                           "Shreds each source file after its job.";
-inline constexpr std::string_view OptionHelpOutput
-    = "出力を FILE に書きます (入力が一つのときだけ)。- なら標準出力です。\n"
-      "Writes the output to FILE (one input only); - is standard output.\n"
-      "既にあるファイルの扱いは出力がほかの名前のときと同じです。\n"
-      "A file already there is treated as for any other output.";
-inline constexpr std::string_view OptionHelpForce
+inline constexpr UserText OptionHelpDeleteSource = "処理の後で元ファイルを shred と同じ方法で削除します。\n"
+                                                   "Shreds each source file after its job.";
+inline constexpr UserText OptionHelpOutput = "出力を FILE に書きます (入力が一つのときだけ)。- なら標準出力です。\n"
+                                             "Writes the output to FILE (one input only); - is standard output.\n"
+                                             "既にあるファイルの扱いは出力がほかの名前のときと同じです。\n"
+                                             "A file already there is treated as for any other output.";
+inline constexpr UserText OptionHelpForce
     = "出力の名前のファイルが既にあっても確認せずに置き換えます。それ以外は\n"
       "端末で一つずつ確認し、端末がなければそのファイルを飛ばします (終了状態 1)。\n"
       "Replaces outputs that are already there without asking; otherwise\n"
       "each is asked about on the terminal, or skipped without one (status 1).\n"
       "所有者が読み取り専用にしたファイルは置き換えません。\n"
       "A file that its owner made read-only is never replaced.";
-inline constexpr std::string_view OptionHelpYes = "shred の確認を省きます。 Shreds without asking.";
-inline constexpr std::string_view OptionHelpJobs
-    = "N 個のファイルを同時に処理します (既定: 使えるコアの数)。メッセージと\n"
-      "結果はいつもコマンドラインの順です。--jobs 1 は一つずつ処理します。\n"
-      "Works on N files at a time (default: the cores available); messages\n"
-      "and results still come in command-line order. --jobs 1 takes one\n"
-      "file after another.";
-inline constexpr std::string_view OptionHelpPasswordFile
+inline constexpr UserText OptionHelpYes = "shred の確認を省きます。 Shreds without asking.";
+inline constexpr UserText OptionHelpJobs = "N 個のファイルを同時に処理します (既定: 使えるコアの数)。メッセージと\n"
+                                           "結果はいつもコマンドラインの順です。--jobs 1 は一つずつ処理します。\n"
+                                           "Works on N files at a time (default: the cores available); messages\n"
+                                           "and results still come in command-line order. --jobs 1 takes one\n"
+                                           "file after another.";
+inline constexpr UserText OptionHelpPasswordFile
     = "FILE の 1 行目 (改行を除く) をパスワードにします。\n"
       "Takes the password from the first line of FILE (without \\n or \\r\\n).";
-inline constexpr std::string_view OptionHelpPasswordFd
+inline constexpr UserText OptionHelpPasswordFd
     = "開いているファイル記述子 N の 1 行目をパスワードにします。\n"
       "Takes the password from the first line read from descriptor N.\n"
       "空の入力と NUL バイトは拒否します。端末なら表示せずに入力を求めます。\n"
       "An empty input or a NUL byte is refused; a terminal is asked\n"
       "without echo, as below.";
-inline constexpr std::string_view OptionHelpHelp = "この説明を表示します。 Shows this text.";
-inline constexpr std::string_view OptionHelpVersion = "バージョンを表示します。 Shows the version.";
+inline constexpr UserText OptionHelpHelp = "この説明を表示します。 Shows this text.";
+inline constexpr UserText OptionHelpVersion = "バージョンを表示します。 Shows the version.";
 
 // Ends vellora-cli --help, after its options.
-inline constexpr std::string_view HelpAfterOptions = R"(
+inline constexpr UserText HelpAfterOptions = R"(
 パスワード (password):
   どちらの --password-* もなければ、端末 (/dev/tty) で入力を求めます (表示されません)。
   暗号化では確認のためにもう一度入力します。空のパスワードも使えます。
@@ -332,20 +327,19 @@ inline constexpr std::string_view HelpAfterOptions = R"(
 
 // vellora, the window's command line. Each usage message is followed by WindowUsageHint; the
 // cli's UnknownOption and OptionValueMissing name the argument.
-inline constexpr std::string_view WindowUsageHint = "\n使い方は vellora --help で表示されます。 (See vellora --help.)";
+inline constexpr UserText WindowUsageHint = "\n使い方は vellora --help で表示されます。 (See vellora --help.)";
 // %1 is the second of the options.
-inline constexpr std::string_view OneFileCommandOnly
-    = "--encrypt, --decrypt, --shred のどれか一つだけを指定してください: %1";
+inline constexpr UserText OneFileCommandOnly = "--encrypt, --decrypt, --shred のどれか一つだけを指定してください: %1";
 // %1 is the version.
-inline constexpr std::string_view WindowVersionLine = "vellora %1";
-inline constexpr std::string_view NoDisplay
+inline constexpr UserText WindowVersionLine = "vellora %1";
+inline constexpr UserText NoDisplay
     = "vellora: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY もありません)。"
       "デスクトップのセッションで起動するか、vellora-cli を使ってください。\n"
       "vellora: there is no display to show the window on; start it in a desktop session, or use "
       "vellora-cli.";
 
 // vellora --help.
-inline constexpr std::string_view WindowHelpText = R"(使い方 (usage):
+inline constexpr UserText WindowHelpText = R"(使い方 (usage):
   vellora [PATH...]
   vellora --encrypt PATH...
   vellora --decrypt PATH...
