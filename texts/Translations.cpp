@@ -48,9 +48,8 @@ std::string_view ProcessVariable(std::string_view name)
 
 std::atomic<const CatalogueMap::value_type*>& Shown()
 {
-    static std::atomic<const CatalogueMap::value_type*> shown {
-        EntryOf(ChooseTextLanguage(ProcessVariable, Translations::Catalogued()))
-    };
+    static std::atomic<const CatalogueMap::value_type*> shown { EntryOf(
+        ChooseTextLanguage(ProcessVariable, Translations::Catalogued())) };
     return shown;
 }
 
