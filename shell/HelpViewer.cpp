@@ -1,6 +1,8 @@
 #include "shell/HelpViewer.h"
 
 #include "shell/widgets/UiText.h"
+#include "texts/LanguageChoice.h"
+#include "texts/Translations.h"
 #include "texts/UserTexts.h"
 
 #include <QCoreApplication>
@@ -14,12 +16,16 @@ namespace vellora {
 
 QString HelpViewer::DocumentPath()
 {
-    return DocumentPath(QCoreApplication::applicationDirPath(), QCoreApplication::applicationName());
+    return DocumentPath(
+        QCoreApplication::applicationDirPath(), QCoreApplication::applicationName(), Translations::Language());
 }
 
-QString HelpViewer::DocumentPath(const QString& executableFolder, const QString& applicationName)
+QString HelpViewer::DocumentPath(
+    const QString& executableFolder, const QString& applicationName, std::string_view language)
 {
-    const QString fileName = applicationName + QStringLiteral(".html");
+    // The Japanese document has the plain name, as before there were others.
+    const QString suffix = language == SourceLanguage ? QString() : QLatin1Char('.') + UiText(language);
+    const QString fileName = applicationName + suffix + QStringLiteral(".html");
     const QDir folder(executableFolder);
     const QString beside = folder.filePath(fileName);
     const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../share/vellora/") + fileName));

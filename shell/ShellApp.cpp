@@ -5,6 +5,8 @@
 #include "shell/HandOverServer.h"
 #include "shell/MainToolWindow.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "shell/widgets/UiText.h"
+#include "texts/Translations.h"
 
 #include <QLibraryInfo>
 
@@ -19,8 +21,9 @@ ShellApp::ShellApp(int& argc, char** argv)
 bool ShellApp::InitInstance(
     const StartupRequest& request, const std::string& socketPath, std::optional<InstanceLock> socketLock)
 {
-    // The toolkit's own dialogs (the open-file dialog above all) speak Japanese like the rest.
-    if (toolkitTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    // The toolkit's own dialogs (the open-file dialog above all) speak the language of the rest.
+    const QString toolkitCatalogue = QStringLiteral("qtbase_") + UiText(Translations::Language());
+    if (toolkitTexts.load(toolkitCatalogue, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(&toolkitTexts);
     }
     if (const std::string& refusal = EngineSetting::OfProcess().Refusal(); !refusal.empty()) {

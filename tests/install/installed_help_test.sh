@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix, starts the installed window on a virtual display of
 # its own and opens its help with F1: the document has to be found in the prefix's data folder,
-# since nothing lies beside the installed executable.
+# since nothing lies beside the installed executable. Then again in English, whose document is
+# another file (the locale need not be installed).
 # Usage: installed_help_test.sh <build folder>
 set -euo pipefail
 source "$(dirname "$0")/../display_support.sh"
@@ -19,5 +20,15 @@ xdotool mousemove --window "$main" 18 18 key F1
 window Velloraのヘルプ >/dev/null
 xdotool key Escape
 closed Velloraのヘルプ
+kill "$pid"
+wait "$pid" || true
 
-echo "the installed window found its help"
+HOME=$scratch LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_ZW.UTF-8 QT_QPA_PLATFORM=xcb "$prefix/bin/vellora" &
+pid=$!
+main=$(window Vellora)
+xdotool mousemove --window "$main" 18 18 key F1
+window "Vellora Help" >/dev/null
+xdotool key Escape
+closed "Vellora Help"
+
+echo "the installed window found its help in both languages"

@@ -478,34 +478,37 @@ void MainToolWindowTest::helpShowsEachButtonsPicture()
 
 void MainToolWindowTest::helpDocumentIsFoundBesideOrInstalled_data()
 {
-    QTest::addColumn<bool>("beside");
-    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("present"); // the documents there, in either folder
     QTest::addColumn<QString>("expected");
 
     const QString beside = QStringLiteral("prefix/bin/vellora.html");
     const QString installed = QStringLiteral("prefix/share/vellora/vellora.html");
-    QTest::newRow("build tree") << true << false << beside;
-    QTest::newRow("installed") << false << true << installed;
-    QTest::newRow("both: the build tree wins") << true << true << beside;
-    QTest::newRow("neither: the failure names the build tree's") << false << false << beside;
+    QTest::newRow("build tree") << "ja" << beside << beside;
+    QTest::newRow("installed") << "ja" << installed << installed;
+    QTest::newRow("both: the build tree wins") << "ja" << beside + ' ' + installed << beside;
+    QTest::newRow("neither: the failure names the build tree's") << "ja" << QString() << beside;
+    const QString englishBeside = QStringLiteral("prefix/bin/vellora.en.html");
+    const QString englishInstalled = QStringLiteral("prefix/share/vellora/vellora.en.html");
+    QTest::newRow("English, build tree") << "en" << beside + ' ' + englishBeside << englishBeside;
+    QTest::newRow("English, installed") << "en" << installed + ' ' + englishInstalled << englishInstalled;
+    QTest::newRow("English, only the Japanese one") << "en" << beside + ' ' + installed << englishBeside;
+    QTest::newRow("Japanese, only the English one") << "ja" << englishInstalled << beside;
 }
 
 void MainToolWindowTest::helpDocumentIsFoundBesideOrInstalled()
 {
-    QFETCH(bool, beside);
-    QFETCH(bool, installed);
+    QFETCH(QString, language);
+    QFETCH(QString, present);
     QFETCH(QString, expected);
     ScratchFolder folder;
     folder.MakeFolder(QStringLiteral("prefix/bin"));
-    if (beside) {
-        folder.Write(QStringLiteral("prefix/bin/vellora.html"), QByteArrayLiteral("<html></html>"));
-    }
-    if (installed) {
-        folder.MakeFolder(QStringLiteral("prefix/share/vellora"));
-        folder.Write(QStringLiteral("prefix/share/vellora/vellora.html"), QByteArrayLiteral("<html></html>"));
+    folder.MakeFolder(QStringLiteral("prefix/share/vellora"));
+    for (const QString& document : present.split(' ', Qt::SkipEmptyParts)) {
+        folder.Write(document, QByteArrayLiteral("<html></html>"));
     }
     const QString executableFolder = QString::fromStdString(folder.Path(QStringLiteral("prefix/bin")));
-    QCOMPARE(HelpViewer::DocumentPath(executableFolder, QStringLiteral("vellora")),
+    QCOMPARE(HelpViewer::DocumentPath(executableFolder, QStringLiteral("vellora"), language.toStdString()),
         QString::fromStdString(folder.Path(expected)));
 }
 
