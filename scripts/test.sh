@@ -6,6 +6,9 @@
 # runs for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tests read the texts as written (Japanese) unless they set a locale of their own.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 scripts/setup.sh default asan clang-asan tsan
 
 # clang-format names each file it would change on a line of its own; the file names are what the
