@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    g++ cmake ninja-build pkg-config git clang-format python3
+    g++ cmake ninja-build pkg-config git clang-format python3 gettext
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev age zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks that the menu entry and the software centre's description say everything they say in
-English in Japanese too, and the other way round.
+"""Checks that the software centre's description, the menu entry and the file managers' menus
+say everything they say in English in Japanese too, and the other way round.
 
-Usage: desktop_languages_test.py <desktop entry> <metainfo (template)>
+Usage: desktop_languages_test.py <metainfo (template)> <desktop entry or file manager action>...
 """
 import re
 import sys
@@ -53,11 +53,13 @@ def metainfo_problems(path):
 
 
 def main():
-    problems = entry_problems(sys.argv[1]) + metainfo_problems(sys.argv[2])
+    problems = metainfo_problems(sys.argv[1])
+    for entry in sys.argv[2:]:
+        problems += entry_problems(entry)
     for problem in problems:
         print(problem, file=sys.stderr)
     if not problems:
-        print("the entry and the description speak English and Japanese alike")
+        print(f"{len(sys.argv) - 1} files speak English and Japanese alike")
     return 1 if problems else 0
 
 
