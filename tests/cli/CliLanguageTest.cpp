@@ -105,9 +105,8 @@ TEST_P(CliLanguage, MessagesAreInTheLocalesLanguage)
 
     const test::CliResult unknown = Run({ "encrypt", "--frobnicate", "missing" });
     EXPECT_EQ(unknown.exitStatus, 2);
-    EXPECT_EQ(unknown.err.rfind(FillText(TextIn(GetParam().language, UserTexts::UnknownOption), { "--frobnicate" }), 0),
-        0U)
-        << unknown.err;
+    const std::string refusal = FillText(TextIn(GetParam().language, UserTexts::UnknownOption), { "--frobnicate" });
+    EXPECT_TRUE(unknown.err.starts_with(refusal)) << unknown.err;
     EXPECT_NE(unknown.err.find(TextIn(GetParam().language, UserTexts::UsageHint)), std::string::npos) << unknown.err;
 }
 
