@@ -117,7 +117,8 @@ TEST(TranslationsTest, EnglishSideIsEnglish)
 TEST(TranslationsTest, EveryTranslationIsOfACatalogueText)
 {
     for (const std::string_view language : Translations::Catalogued()) {
-        for (const auto& [source, translation] : Translations::CatalogueOf(language)->Entries()) {
+        for (const auto& entry : Translations::CatalogueOf(language)->Entries()) {
+            const std::string_view source = entry.first;
             EXPECT_TRUE(std::any_of(AllTexts().begin(), AllTexts().end(),
                 [&source](const CatalogueText& text) { return text.source == source; }))
                 << language << ": " << source;
