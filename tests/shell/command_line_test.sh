@@ -2,7 +2,8 @@
 # The window's command line without any display: --version and --help print and succeed,
 # an unknown option is named on standard error with status 2; none of them needs the toolkit.
 # Asked for the window, the program says that there is no display and ends with status 1
-# (the toolkit would abort it); scripts/run.sh says so too, before it builds anything.
+# (the toolkit would abort it); scripts/run.sh says so too, before it builds anything. In an
+# English locale, installed or not, the help and the messages are English; in C, Japanese.
 # Usage: command_line_test.sh <vellora executable> <expected version> <scripts/run.sh>
 set -euo pipefail
 program=$1
@@ -41,6 +42,19 @@ status=0
 "$program" /tmp/some-file >"$out" 2>"$err" </dev/null || status=$?
 ((status == 1)) || fail "without a display the window ended with $status, not 1"
 grep -q 'vellora-cli' "$err" || fail "without a display it does not say what to do instead"
+
+english=(env LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_ZW.UTF-8)
+plain=(env LANGUAGE=en LC_ALL=C LC_MESSAGES= LANG=)
+status=0
+"${english[@]}" "$program" --help >"$out" 2>"$err" </dev/null || status=$?
+((status == 0)) && [[ $(head -n 1 "$out") == "usage:" ]] || fail "--help is not English in an English locale"
+status=0
+"${plain[@]}" "$program" --help >"$out" 2>"$err" </dev/null || status=$?
+((status == 0)) && [[ $(head -n 1 "$out") == "使い方 (usage):" ]] || fail "--help is not Japanese in the C locale"
+status=0
+"${english[@]}" "$program" /tmp/some-file >"$out" 2>"$err" </dev/null || status=$?
+((status == 1)) && [[ $(cat "$err") == "vellora: there is no display to show the window on"* ]] ||
+    fail "without a display the English message is not given"
 
 status=0
 "$run_script" >"$out" 2>"$err" </dev/null || status=$?
