@@ -11,7 +11,7 @@ namespace {
 
 struct CauseText {
     AgeErrorCause cause;
-    std::string_view text;
+    UserText text;
 };
 
 // The texts of the causes that are not damage; %1 is the path, %2 the detail.
