@@ -14,7 +14,7 @@ endforeach()
 file(WRITE "${OUTPUT}.new" "// Made by texts/EmbedCatalogues.cmake from texts/po/*.po; do not edit.
 #include \"texts/EmbeddedCatalogue.h\"
 
-#include <array>
+#include <cstddef>
 
 namespace vellora {
 namespace {
