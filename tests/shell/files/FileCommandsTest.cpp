@@ -837,8 +837,8 @@ void FileCommandsTest::longListsEndWithHowManyFilesOrFoldersMore_data()
     QTest::addColumn<QString>("heading");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("lastLine");
-    const QString filesHeading = QString::fromUtf8(UserTexts::SourcesNotRemoved);
-    const QString foldersHeading = QString::fromUtf8(UserTexts::FoldersNotRead);
+    const QString filesHeading = QString::fromUtf8(std::string_view(UserTexts::SourcesNotRemoved));
+    const QString foldersHeading = QString::fromUtf8(std::string_view(UserTexts::FoldersNotRead));
     QTest::newRow("12 files") << filesHeading << 12 << QStringLiteral("ほか 2 個のファイル");
     QTest::newRow("12 folders") << foldersHeading << 12 << QStringLiteral("ほか 2 個のフォルダ");
     QTest::newRow("10 folders: all shown") << foldersHeading << 10 << QStringLiteral("/d/9");
