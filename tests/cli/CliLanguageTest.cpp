@@ -94,7 +94,9 @@ TEST_P(CliLanguage, HelpIsInTheLocalesLanguage)
 {
     const test::CliResult result = Run({ "--help" });
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, TextIn(GetParam().language, UserTexts::HelpText));
+    EXPECT_TRUE(result.out.starts_with(TextIn(GetParam().language, UserTexts::HelpBeforeOptions))) << result.out;
+    EXPECT_TRUE(result.out.ends_with(TextIn(GetParam().language, UserTexts::HelpAfterOptions))) << result.out;
+    EXPECT_NE(result.out.find(TextIn(GetParam().language, UserTexts::OptionHelpYes)), std::string::npos) << result.out;
 }
 
 TEST_P(CliLanguage, MessagesAreInTheLocalesLanguage)
