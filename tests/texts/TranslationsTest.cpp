@@ -71,7 +71,7 @@ bool HasJapaneseCharacters(std::string_view text)
 TEST(TranslationsTest, CatalogueListIsComplete)
 {
     // A handful of texts from the start, the middle and the end of the catalogue.
-    for (const std::string_view name : { "OutOfMemory", "OkButton", "HelpText", "WindowHelpText" }) {
+    for (const std::string_view name : { "OutOfMemory", "OkButton", "HelpAfterOptions", "WindowHelpText" }) {
         EXPECT_TRUE(std::any_of(AllTexts().begin(), AllTexts().end(), [name](const CatalogueText& text) {
             return text.name == name;
         })) << name;
