@@ -6,7 +6,7 @@
 #include "age/ByteSource.h"
 #include "age/ChunkWorkers.h"
 #include "age/DecryptionKeys.h"
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "age/ByteSink.h"
 #include "age/ChunkWorkers.h"
 #include "age/WrappedFileKey.h"
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 
 #include <array>
 #include <cstdint>

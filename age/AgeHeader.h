@@ -2,7 +2,7 @@
 
 #include "age/BufferedSource.h"
 #include "age/Stanza.h"
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 
 #include <array>
 #include <cstdint>

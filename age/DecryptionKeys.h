@@ -3,7 +3,7 @@
 #include "age/PassphraseIdentity.h"
 #include "age/Stanza.h"
 #include "age/X25519Identity.h"
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 
 #include <optional>
 #include <vector>

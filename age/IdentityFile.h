@@ -1,7 +1,7 @@
 #pragma once
 
 #include "age/X25519Identity.h"
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "age/Stanza.h"
 #include "age/X25519Recipient.h"
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 
 #include <optional>
 #include <string_view>

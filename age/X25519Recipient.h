@@ -1,7 +1,7 @@
 #pragma once
 
 #include "age/Stanza.h"
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 
 #include <array>
 #include <cstdint>

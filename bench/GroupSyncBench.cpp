@@ -8,8 +8,8 @@
 // output names the folder and its file system. syncfs writes out everything waiting on the file
 // system, other processes' writes too, so on a busy machine it pays for theirs as well.
 
-#include "files/FileError.h"
-#include "files/PosixFile.h"
+#include "files/io/FileError.h"
+#include "files/io/PosixFile.h"
 
 #include "tests/support/FileTestSupport.h"
 

@@ -4,7 +4,7 @@
 // job called directly on the user-interface thread for comparison.
 // Usage: window_responsiveness [size in MiB, default 1024]
 
-#include "files/FileJobs.h"
+#include "files/jobs/FileJobs.h"
 #include "shell/files/JobBatch.h"
 #include "shell/files/ProgressRelay.h"
 

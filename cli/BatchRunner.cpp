@@ -4,8 +4,8 @@
 #include "cli/InterruptFlag.h"
 #include "cli/TerminalPrompt.h"
 #include "cli/TerminalText.h"
-#include "files/FileError.h"
-#include "files/FileJobs.h"
+#include "files/io/FileError.h"
+#include "files/jobs/FileJobs.h"
 #include "texts/UserTexts.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/TerminalProgressBar.h"
-#include "files/FileBatch.h"
-#include "files/JobSettings.h"
-#include "files/SelectionList.h"
+#include "files/batch/FileBatch.h"
+#include "files/batch/SelectionList.h"
+#include "files/jobs/JobSettings.h"
 
 #include <cstddef>
 #include <ostream>

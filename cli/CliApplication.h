@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/CliOptions.h"
-#include "files/JobSettings.h"
-#include "files/StreamJob.h"
+#include "files/jobs/JobSettings.h"
+#include "files/jobs/StreamJob.h"
 
 #include <istream>
 #include <ostream>

@@ -1,9 +1,9 @@
 #include "cli/ClipTextFilter.h"
 
-#include "cipher/CodePage932.h"
 #include "cli/CliFailure.h"
 #include "clipboard/ClipboardText.h"
 #include "clipboard/HexText.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 namespace vellora {

@@ -1,10 +1,10 @@
 #include "cli/PasswordSource.h"
 
-#include "cipher/CodePage932.h"
 #include "cli/CliFailure.h"
 #include "cli/LineReader.h"
 #include "cli/TerminalPrompt.h"
-#include "files/FileError.h"
+#include "files/io/FileError.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cipher/Secret.h"
 #include "cli/CliOptions.h"
+#include "secrets/Secret.h"
 
 #include <string>
 

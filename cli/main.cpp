@@ -1,6 +1,6 @@
-#include "cipher/CoreDumps.h"
 #include "cli/CliApplication.h"
-#include "files/FileSizeLimit.h"
+#include "files/io/FileSizeLimit.h"
+#include "secrets/CoreDumps.h"
 
 #include <iostream>
 #include <string>

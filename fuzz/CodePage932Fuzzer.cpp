@@ -1,7 +1,7 @@
 // Arbitrary bytes both ways through the code page 932 conversions: no crash, and a text that
 // converts comes back as itself or as an alias of each character, which then stays put.
-#include "cipher/CodePage932.h"
 #include "fuzz/FuzzInput.h"
+#include "texts/CodePage932.h"
 
 #include <string>
 

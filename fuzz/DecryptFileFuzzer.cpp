@@ -1,8 +1,8 @@
 // Arbitrary bytes as an encrypted file: the head parses and checks without a crash, and a
 // decryption that fails leaves the folder as it was and the source untouched.
-#include "files/CipherFileHeader.h"
-#include "files/FileError.h"
-#include "files/FileJobs.h"
+#include "files/format/CipherFileHeader.h"
+#include "files/io/FileError.h"
+#include "files/jobs/FileJobs.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ScratchFolder.h"
 

@@ -1,5 +1,5 @@
 // Random password and data: a file encrypted and then decrypted gives back its bytes.
-#include "files/FileJobs.h"
+#include "files/jobs/FileJobs.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ScratchFolder.h"
 

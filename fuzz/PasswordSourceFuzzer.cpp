@@ -1,9 +1,9 @@
 // Arbitrary bytes as a password file and as a password descriptor: both give the first line
 // in code page 932, or refuse it as a usage error, and agree with each other.
-#include "cipher/CodePage932.h"
 #include "cli/CliFailure.h"
 #include "cli/PasswordSource.h"
 #include "fuzz/FuzzInput.h"
+#include "texts/CodePage932.h"
 
 #include <optional>
 #include <stdexcept>

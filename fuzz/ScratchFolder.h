@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/ProgressSink.h"
+#include "files/jobs/ProgressSink.h"
 
 #include <cstdint>
 #include <map>

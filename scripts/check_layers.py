@@ -6,7 +6,7 @@ import re
 import sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
-core = ("cipher", "age", "files", "clipboard", "cli", "texts")
+core = ("cipher", "age", "files", "clipboard", "cli", "texts", "secrets")
 sources = [p for top in core + ("shell", "resources", "tests", "bench") for p in (root / top).rglob("*")
            if p.suffix in (".h", ".cpp")]
 

@@ -1,6 +1,6 @@
 #include "shell/CommandDispatch.h"
 
-#include "files/FileError.h"
+#include "files/io/FileError.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/JobSettings.h"
-#include "files/SelectionList.h"
+#include "files/batch/SelectionList.h"
+#include "files/jobs/JobSettings.h"
 #include "shell/CommandDispatch.h"
 #include "shell/HandOverMessage.h"
 #include "shell/files/DropCommand.h"

@@ -1,7 +1,7 @@
 #include "shell/StartupArguments.h"
 
-#include "files/CipherFileNames.h"
-#include "files/FolderWalk.h"
+#include "files/batch/FolderWalk.h"
+#include "files/format/CipherFileNames.h"
 #include "texts/CommandLineOptions.h"
 #include "texts/UserTexts.h"
 

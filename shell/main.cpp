@@ -1,6 +1,6 @@
 #include "Version.h"
-#include "cipher/CoreDumps.h"
-#include "files/FileSizeLimit.h"
+#include "files/io/FileSizeLimit.h"
+#include "secrets/CoreDumps.h"
 #include "shell/HandOverClient.h"
 #include "shell/InstanceAddress.h"
 #include "shell/InstanceLock.h"

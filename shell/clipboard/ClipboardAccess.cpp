@@ -1,11 +1,11 @@
 #include "shell/clipboard/ClipboardAccess.h"
 
-#include "cipher/CodePage932.h"
 #include "clipboard/ClipboardSeedSetting.h"
 #include "clipboard/ClipboardText.h"
 #include "clipboard/HexText.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "shell/widgets/UiText.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 #include <QClipboard>

@@ -1,11 +1,11 @@
 #include "shell/clipboard/ClipboardDialog.h"
 
-#include "cipher/CodePage932.h"
 #include "shell/clipboard/ClipboardAccess.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 #include <QKeyEvent>

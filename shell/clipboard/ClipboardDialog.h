@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 #include "shell/widgets/GuardedDialog.h"
 #include "shell/widgets/ItemIds.h"
 

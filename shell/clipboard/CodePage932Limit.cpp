@@ -1,7 +1,7 @@
 #include "shell/clipboard/CodePage932Limit.h"
 
-#include "cipher/CodePage932.h"
 #include "shell/widgets/WipedUtf8.h"
+#include "texts/CodePage932.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "shell/files/FileCommands.h"
 
-#include "files/FileError.h"
+#include "files/io/FileError.h"
 #include "shell/files/FileDecryptDialog.h"
 #include "shell/files/FileEncryptDialog.h"
 #include "shell/files/JobBatch.h"

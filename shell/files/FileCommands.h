@@ -1,9 +1,9 @@
 #pragma once
 
-#include "files/FileBatch.h"
-#include "files/JobSettings.h"
-#include "files/ProgressSink.h"
-#include "files/SelectionList.h"
+#include "files/batch/FileBatch.h"
+#include "files/batch/SelectionList.h"
+#include "files/jobs/JobSettings.h"
+#include "files/jobs/ProgressSink.h"
 #include "shell/files/JobBatch.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
 #include "shell/files/FileEncryptDialog.h"
 
-#include "cipher/CodePage932.h"
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "shell/files/FilePasswordDialog.h"
 
-#include "cipher/CodePage932.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "shell/widgets/PasswordEdit.h"
 #include "shell/widgets/UiText.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>

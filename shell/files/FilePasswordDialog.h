@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cipher/Secret.h"
-#include "files/SelectionList.h"
+#include "files/batch/SelectionList.h"
+#include "secrets/Secret.h"
 #include "shell/widgets/GuardedDialog.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #include "shell/widgets/PasswordEdit.h"
 
-#include "cipher/CodePage932.h"
 #include "shell/widgets/OverwriteText.h"
 #include "shell/widgets/WipedUtf8.h"
+#include "texts/CodePage932.h"
 
 namespace vellora {
 

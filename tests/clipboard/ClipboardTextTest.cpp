@@ -1,7 +1,7 @@
 #include "clipboard/ClipboardText.h"
 
-#include "cipher/CodePage932.h"
 #include "clipboard/HexText.h"
+#include "texts/CodePage932.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "files/CipherFileHeader.h"
+#include "files/format/CipherFileHeader.h"
 
 #include "cipher/BlockScrambler.h"
 #include "cipher/KeyDerivation.h"

@@ -1,4 +1,4 @@
-#include "files/CipherFileNames.h"
+#include "files/format/CipherFileNames.h"
 
 #include <gtest/gtest.h>
 

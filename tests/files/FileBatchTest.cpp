@@ -1,9 +1,9 @@
-#include "files/FileBatch.h"
-#include "files/LeftoverFiles.h"
+#include "files/batch/FileBatch.h"
+#include "files/io/LeftoverFiles.h"
 
-#include "files/CipherFileHeader.h"
-#include "files/FileError.h"
-#include "files/FileJobs.h"
+#include "files/format/CipherFileHeader.h"
+#include "files/io/FileError.h"
+#include "files/jobs/FileJobs.h"
 #include "texts/UserTexts.h"
 
 #include "FileJobsFixture.h"

@@ -1,4 +1,4 @@
-#include "files/FileError.h"
+#include "files/io/FileError.h"
 
 #include "tests/support/FileTestSupport.h"
 #include "texts/UserTexts.h"

@@ -1,7 +1,7 @@
-#include "files/FileJobs.h"
+#include "files/jobs/FileJobs.h"
 
-#include "files/CipherFileHeader.h"
-#include "files/FileError.h"
+#include "files/format/CipherFileHeader.h"
+#include "files/io/FileError.h"
 
 #include "FileJobsFixture.h"
 

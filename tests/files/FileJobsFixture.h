@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/FileError.h"
-#include "files/FileJobs.h"
+#include "files/io/FileError.h"
+#include "files/jobs/FileJobs.h"
 
 #include "tests/support/FileTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "files/FileJobs.h"
+#include "files/jobs/FileJobs.h"
 
 #include "cipher/BlockScrambler.h"
-#include "files/CipherFileHeader.h"
-#include "files/FileError.h"
+#include "files/format/CipherFileHeader.h"
+#include "files/io/FileError.h"
 #include "texts/UserTexts.h"
 
 #include "FileJobsFixture.h"

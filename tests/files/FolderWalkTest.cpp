@@ -1,5 +1,5 @@
-#include "files/FolderWalk.h"
-#include "files/SelectionList.h"
+#include "files/batch/FolderWalk.h"
+#include "files/batch/SelectionList.h"
 
 #include "tests/support/FileTestSupport.h"
 

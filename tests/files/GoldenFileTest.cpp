@@ -1,5 +1,5 @@
 #include "cipher/BlockScrambler.h"
-#include "files/CipherFileHeader.h"
+#include "files/format/CipherFileHeader.h"
 #include "tests/files/FileJobsFixture.h"
 #include "tests/support/EngineNames.h"
 

@@ -1,6 +1,6 @@
-#include "files/PosixFile.h"
+#include "files/io/PosixFile.h"
 
-#include "files/FileError.h"
+#include "files/io/FileError.h"
 
 #include "tests/support/FileTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "files/ShredFile.h"
+#include "files/io/ShredFile.h"
 
-#include "files/FileError.h"
+#include "files/io/FileError.h"
 
 #include "tests/support/FileTestSupport.h"
 

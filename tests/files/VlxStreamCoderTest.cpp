@@ -1,4 +1,4 @@
-#include "files/VlxStreamCoder.h"
+#include "files/jobs/VlxStreamCoder.h"
 #include "tests/files/FileJobsFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "files/WorkerPool.h"
+#include "files/jobs/WorkerPool.h"
 
 #include "tests/support/WaitUntil.h"
 

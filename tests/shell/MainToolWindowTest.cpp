@@ -1,7 +1,7 @@
 #include "tests/support/ClipboardTestSupport.h"
 #include "tests/support/WidgetTestSupport.h"
 
-#include "files/FileError.h"
+#include "files/io/FileError.h"
 #include "shell/AboutDialog.h"
 #include "shell/CommandDispatch.h"
 #include "shell/HelpViewer.h"

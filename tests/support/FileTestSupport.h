@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/PosixFile.h"
+#include "files/io/PosixFile.h"
 
 #include <cstdint>
 #include <functional>

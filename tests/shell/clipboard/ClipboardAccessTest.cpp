@@ -1,12 +1,12 @@
 #include "tests/support/ClipboardTestSupport.h"
 #include "tests/support/WidgetTestSupport.h"
 
-#include "cipher/CodePage932.h"
 #include "clipboard/ClipboardSeedSetting.h"
 #include "clipboard/HexText.h"
 #include "clipboard/SettingsFile.h"
 #include "shell/clipboard/ClipboardAccess.h"
 #include "shell/widgets/UiText.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 #include <QSettings>

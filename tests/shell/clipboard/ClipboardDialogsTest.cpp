@@ -1,7 +1,6 @@
 #include "tests/support/ClipboardTestSupport.h"
 #include "tests/support/WidgetTestSupport.h"
 
-#include "cipher/CodePage932.h"
 #include "clipboard/HexText.h"
 #include "shell/MainToolWindow.h"
 #include "shell/clipboard/ClipboardDecryptDialog.h"
@@ -9,6 +8,7 @@
 #include "shell/widgets/DialogTemplate.h"
 #include "shell/widgets/DialogUnits.h"
 #include "shell/widgets/UiText.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 #include <QApplication>

@@ -1,9 +1,8 @@
 #include "tests/support/WidgetTestSupport.h"
 
-#include "cipher/CodePage932.h"
-#include "files/CipherFileHeader.h"
-#include "files/FileError.h"
-#include "files/FileJobs.h"
+#include "files/format/CipherFileHeader.h"
+#include "files/io/FileError.h"
+#include "files/jobs/FileJobs.h"
 #include "shell/HandOverClient.h"
 #include "shell/HandOverServer.h"
 #include "shell/MainToolWindow.h"
@@ -15,6 +14,7 @@
 #include "shell/widgets/DialogUnits.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/UiText.h"
+#include "texts/CodePage932.h"
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>

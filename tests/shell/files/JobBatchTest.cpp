@@ -1,5 +1,5 @@
 #include "shell/files/JobBatch.h"
-#include "files/FileError.h"
+#include "files/io/FileError.h"
 #include "shell/files/ProgressRelay.h"
 #include "tests/support/WaitUntil.h"
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "files/jobs/JobSettings.h"
+#include "files/jobs/PreparedFile.h"
+#include "files/jobs/ProgressSink.h"
+
+#include <functional>
+#include <string>
+
+namespace vellora {
+
+// The seconds field (0 to 59) of the current local time; tests pass their own.
+using LocalSecondsSource = std::function<int()>;
+int CurrentLocalSeconds();
+
+// OutputTaken: another file came under the output's name while the job ran; it was kept, and
+// the source was left as it was.
+enum class JobOutcome { Completed, WrongPassword, OutputTaken };
+
+struct JobResult {
+    JobOutcome outcome = JobOutcome::Completed;
+    std::string outputPath;
+    // deleteSource was asked, but the source is still there: overwritten and its name could not
+    // be removed, or left whole as it has other names.
+    bool sourceRemains = false;
+};
+
+// Each job writes its output beside the source, replacing what was under that name when the job
+// started; they raise FileError for every failure but a wrong password, which DecryptFile reports
+// as its outcome with nothing written.
+JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
+    const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
+JobResult DecryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
+    const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
+
+// The jobs as a batch runs them, many at once: everything but putting the output in place and
+// shredding the source, which a FileGroup does in the batch's order. A wrong password gives a
+// prepared file with its message and nothing else.
+PreparedFile PrepareEncryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
+    const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
+PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress);
+// The same with the output under a name that the user chose instead of beside the source.
+PreparedFile PrepareEncryptionTo(const std::string& sourcePath, const std::string& outputPath,
+    const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
+PreparedFile PrepareDecryptionTo(
+    const std::string& sourcePath, const std::string& outputPath, const JobSettings& settings, ProgressSink& progress);
+// Opens and checks the file; nothing is overwritten before the group puts it in place.
+PreparedFile PrepareShredding(const std::string& path);
+
+// The wrong-password message for the file at the path.
+std::string WrongPasswordMessage(const std::string& path);
+
+} // namespace vellora
