@@ -53,13 +53,20 @@ Secret PassphraseIdentity::Unwrap(const Stanza& stanza) const
     std::optional<Secret> fileKey;
     {
         const std::lock_guard lock(cacheMutex);
-        if (cachedWrapKey.Empty() || cachedWorkFactor != workFactor
-            || !std::equal(salt.begin(), salt.end(), cachedSalt.begin())) {
-            cachedWrapKey = FileKeyWrapping::ScryptWrapKey(passphrase, salt, workFactor);
-            std::copy(salt.begin(), salt.end(), cachedSalt.begin());
-            cachedWorkFactor = workFactor;
+        auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedKey& entry) {
+            return entry.workFactor == workFactor && std::equal(salt.begin(), salt.end(), entry.salt.begin());
+        });
+        if (found == cache.end()) {
+            if (cache.size() == CachedKeys) {
+                cache.pop_back();
+            }
+            CachedKey made { {}, workFactor, FileKeyWrapping::ScryptWrapKey(passphrase, salt, workFactor) };
+            std::copy(salt.begin(), salt.end(), made.salt.begin());
+            cache.push_front(std::move(made));
+        } else if (found != cache.begin()) {
+            std::rotate(cache.begin(), found, found + 1);
         }
-        fileKey = FileKeyWrapping::Open(cachedWrapKey, stanza.body);
+        fileKey = FileKeyWrapping::Open(cache.front().wrapKey, stanza.body);
     }
     if (!fileKey) {
         throw AgeError(AgeErrorCause::WrongPassphrase);

@@ -5,13 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 
 namespace vellora {
 
-// Opens scrypt stanzas with a passphrase. The wrap key of the last salt and work factor seen is
-// kept, so that files encrypted together pay for scrypt once; one identity may serve several
-// threads.
+// Opens scrypt stanzas with a passphrase. The wrap keys of the last few salts and work factors
+// seen are kept, so that files encrypted together pay for scrypt once, even where the files of
+// several batches come in turn (a folder that was encrypted in parts); one identity may serve
+// several threads.
 class PassphraseIdentity {
 public:
     static constexpr std::string_view StanzaType = "scrypt";
@@ -30,11 +32,17 @@ public:
     Secret Unwrap(const Stanza& stanza) const;
 
 private:
+    static constexpr std::size_t CachedKeys = 8;
+    struct CachedKey {
+        std::array<std::uint8_t, SaltSize> salt {};
+        int workFactor = 0;
+        Secret wrapKey;
+    };
+
     Secret passphrase;
     mutable std::mutex cacheMutex;
-    mutable std::array<std::uint8_t, SaltSize> cachedSalt {};
-    mutable int cachedWorkFactor = 0;
-    mutable Secret cachedWrapKey;
+    // The most recently used first.
+    mutable std::deque<CachedKey> cache;
 };
 
 } // namespace vellora

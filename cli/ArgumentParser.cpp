@@ -166,6 +166,7 @@ public:
                 ReadOption(argument);
             }
         }
+        CheckAgeOptions();
         CheckItems();
         return options;
     }
@@ -191,6 +192,24 @@ private:
         }
         const std::string value = option->valueName.empty() ? std::string() : ValueOf(argument, name, hasValue);
         switch (option->id) {
+        case OptionId::Format:
+            if (value != "age" && value != "vlx") {
+                Refuse(FillText(UserTexts::UnknownFormat, { value }));
+            }
+            options.format = value == "age" ? FileFormat::Age : FileFormat::Vlx;
+            break;
+        case OptionId::Armor:
+            options.armor = true;
+            break;
+        case OptionId::Recipient:
+            options.recipients.push_back(value);
+            break;
+        case OptionId::RecipientsFile:
+            options.recipientsFiles.push_back(value);
+            break;
+        case OptionId::Identity:
+            options.identityFiles.push_back(value);
+            break;
         case OptionId::DeleteSource:
             options.deleteSource = true;
             break;
@@ -243,6 +262,21 @@ private:
     {
         if (!accepted) {
             Refuse(FillText(UserTexts::OptionNotForCommand, { name }));
+        }
+    }
+
+    // Keys and armor are for age files; keys stand instead of the passphrase.
+    void CheckAgeOptions() const
+    {
+        if (options.format != FileFormat::Age && (options.armor || options.EncryptsToKeys())) {
+            Refuse(UserTexts::AgeOptionWithoutFormat);
+        }
+        if (options.EncryptsToKeys() && options.HasPasswordSource()) {
+            Refuse(UserTexts::RecipientsAndPassword);
+        }
+        // Encryption to a chosen name writes `.VLX` alone, for now.
+        if (options.format == FileFormat::Age && options.output) {
+            Refuse(UserTexts::AgeNotToChosenOutput);
         }
     }
 

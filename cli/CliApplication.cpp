@@ -1,7 +1,10 @@
 #include "cli/CliApplication.h"
 
 #include "Version.h"
+#include "texts/CodePage932.h"
 #include "cipher/EngineSetting.h"
+#include "secrets/Secret.h"
+#include "cli/AgeKeyFiles.h"
 #include "cli/ArgumentParser.h"
 #include "cli/BatchRunner.h"
 #include "cli/CliFailure.h"
@@ -41,6 +44,47 @@ bool AsksConfirmation(CliCommand command)
 std::size_t JobCount(const CliOptions& options)
 {
     return options.jobs.value_or(AvailableCores());
+}
+
+// Whether the command takes a password: not to encrypt to keys, and not to decrypt with
+// identities unless a password source is named too.
+bool TakesPassword(const CliOptions& options)
+{
+    if (options.command == CliCommand::Encrypt) {
+        return !options.EncryptsToKeys();
+    }
+    return options.identityFiles.empty() || options.HasPasswordSource();
+}
+
+// The settings of one batch: the format and keys asked for, and the password as typed (the
+// passphrase of age files) and in code page 932 (that of `.VLX` files), both wiped with them.
+JobSettings SettingsOf(const CliOptions& options)
+{
+    JobSettings settings;
+    settings.deleteSource = options.deleteSource;
+    settings.format = options.format;
+    settings.armor = options.armor;
+    settings.recipients = AgeKeyFiles::Recipients(options);
+    settings.identities = AgeKeyFiles::Identities(options);
+    if (!TakesPassword(options)) {
+        return settings;
+    }
+    const bool encrypt = options.command == CliCommand::Encrypt;
+    Secret typed = PasswordSource(options).ReadTyped(AsksConfirmation(options.command));
+    if (encrypt && options.format == FileFormat::Age && typed.Empty()) {
+        throw CliFailure(UserTexts::AgeEmptyPassphrase, ExitUsage);
+    }
+    try {
+        settings.password = ToCodePage932(typed);
+    } catch (const CodePage932Error&) {
+        // age files take the passphrase as typed; only `.VLX` files need it converted, and those
+        // of a decryption are then refused one by one.
+        if (encrypt && options.format == FileFormat::Vlx) {
+            throw CliFailure(UserTexts::PasswordCodePage932Refusal, ExitUsage);
+        }
+    }
+    settings.passphrase = std::move(typed);
+    return settings;
 }
 
 } // namespace
@@ -141,8 +185,14 @@ int CliApplication::RunFileJobs(const CliOptions& options)
     } else {
         selection = SelectionOf(options);
     }
-    const JobSettings settings { PasswordSource(options).Read(AsksConfirmation(options.command)),
-        options.deleteSource };
+    // A stream is taken as a `.VLX` one: age files are read and written as files.
+    if ((readsStream || writesStream) && (options.format == FileFormat::Age || !options.identityFiles.empty())) {
+        throw CliFailure(std::string(UserTexts::AgeNotOnStreams).append(UserTexts::UsageHint), ExitUsage);
+    }
+    const JobSettings settings = SettingsOf(options);
+    if ((readsStream || writesStream) && !settings.password) {
+        throw CliFailure(UserTexts::PasswordCodePage932Refusal, ExitUsage);
+    }
     if (writesStream) {
         return RunToStandardOutput(direction, item, settings);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/format/FileFormat.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -26,6 +28,17 @@ struct CliOptions {
     std::optional<int> passwordFd;
     // Files worked on at the same time; unset: one per core available.
     std::optional<std::size_t> jobs;
+    // What encrypt writes; age files as ASCII armor when asked, to these keys ("age1…" and the
+    // keys of recipients files) when any is given, else to the passphrase.
+    FileFormat format = FileFormat::Vlx;
+    bool armor = false;
+    std::vector<std::string> recipients;
+    std::vector<std::string> recipientsFiles;
+    // Identity files that decrypt opens age files made for keys with.
+    std::vector<std::string> identityFiles;
+
+    bool EncryptsToKeys() const { return !recipients.empty() || !recipientsFiles.empty(); }
+    bool HasPasswordSource() const { return passwordFile || passwordFd; }
 };
 
 } // namespace vellora

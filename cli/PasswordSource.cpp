@@ -99,6 +99,15 @@ PasswordSource::PasswordSource(const CliOptions& cliOptions)
 
 Secret PasswordSource::Read(bool confirm) const
 {
+    try {
+        return ToCodePage932(ReadTyped(confirm));
+    } catch (const CodePage932Error&) {
+        throw CliFailure(UserTexts::PasswordCodePage932Refusal, ExitUsage);
+    }
+}
+
+Secret PasswordSource::ReadTyped(bool confirm) const
+{
     Secret text;
     try {
         ReadText(text, confirm);
@@ -110,11 +119,7 @@ Secret PasswordSource::Read(bool confirm) const
     if (text.View().find('\0') != std::string_view::npos) {
         throw CliFailure(FillText(UserTexts::PasswordHasNul, { SourceName() }), ExitUsage);
     }
-    try {
-        return ToCodePage932(text);
-    } catch (const CodePage932Error&) {
-        throw CliFailure(UserTexts::PasswordCodePage932Refusal, ExitUsage);
-    }
+    return text;
 }
 
 std::string PasswordSource::SourceName() const

@@ -14,9 +14,12 @@ class PasswordSource {
 public:
     explicit PasswordSource(const CliOptions& cliOptions);
 
-    // The password; on the terminal it is asked twice when confirm is set, and again while the
-    // two differ. Raises CliFailure when no password can be had.
+    // The password in code page 932; on the terminal it is asked twice when confirm is set, and
+    // again while the two differ. Raises CliFailure when no password can be had.
     Secret Read(bool confirm) const;
+    // The password as typed, in UTF-8, as age takes a passphrase; the same checks but for code
+    // page 932's.
+    Secret ReadTyped(bool confirm) const;
 
     static constexpr int ConfirmationAttempts = 3;
 

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool failed = false;
     try {
         const JobResult result = DecryptFile(folder.PathOf("sample.VLX"), settings, progress, [] { return 0; });
-        failed = result.outcome == JobOutcome::WrongPassword;
+        // An age file is opened with no passphrase here, and skipped.
+        failed = result.outcome == JobOutcome::WrongPassword || result.outcome == JobOutcome::Skipped;
         if (!failed) {
             Require(result.outputPath == folder.PathOf("sample"), "the output is the name without .VLX");
         }

@@ -8,7 +8,12 @@ namespace vellora {
 
 namespace Use = OptionUse;
 
-const std::array<CommandLineOption, 12> CommandLineOptions { {
+const std::array<CommandLineOption, 17> CommandLineOptions { {
+    { OptionId::Format, "--format", "", "age|vlx", Use::Encrypt, UserTexts::OptionHelpFormat },
+    { OptionId::Armor, "--armor", "-a", "", Use::Encrypt, UserTexts::OptionHelpArmor },
+    { OptionId::Recipient, "--recipient", "-r", "KEY", Use::Encrypt, UserTexts::OptionHelpRecipient },
+    { OptionId::RecipientsFile, "--recipients-file", "-R", "FILE", Use::Encrypt, UserTexts::OptionHelpRecipientsFile },
+    { OptionId::Identity, "--identity", "-i", "FILE", Use::Decrypt, UserTexts::OptionHelpIdentity },
     { OptionId::DeleteSource, "--delete-source", "", "", Use::Encrypt | Use::Decrypt,
         UserTexts::OptionHelpDeleteSource },
     { OptionId::Output, "--output", "-o", "FILE", Use::Encrypt | Use::Decrypt, UserTexts::OptionHelpOutput },

@@ -9,6 +9,11 @@ namespace vellora {
 // The options of both programs' command lines, once: vellora-cli's parser and --help, the window's
 // start-up, and (checked against it by the tests) the bash completion and the manual read it.
 enum class OptionId {
+    Format,
+    Armor,
+    Recipient,
+    RecipientsFile,
+    Identity,
     DeleteSource,
     Output,
     Force,
@@ -48,7 +53,7 @@ struct CommandLineOption {
 };
 
 // In the order in which vellora-cli --help lists them.
-extern const std::array<CommandLineOption, 12> CommandLineOptions;
+extern const std::array<CommandLineOption, 17> CommandLineOptions;
 
 // The option that the name (long or short) names where `use` says, if any.
 const CommandLineOption* FindCommandLineOption(std::string_view name, unsigned use);

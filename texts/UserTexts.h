@@ -43,6 +43,11 @@ inline constexpr UserText FileErrorEndOfFile = "%1 のﾌｧｲﾙの終わり�
 // File jobs and batches.
 // %1 is the path of the file whose head does not match the password.
 inline constexpr UserText WrongPassword = "[%1]ﾌｧｲﾙのパスワードが違います";
+// A `.VLX` file in a batch whose password code page 932 cannot hold, or that was given no password
+// (only identities, for age files); %1 is its path.
+inline constexpr UserText LegacyPasswordUnconvertible
+    = "[%1]ﾌｧｲﾙ: パスワードにシフトJIS(コードページ932)で表せない文字が含まれているため、変換できません";
+inline constexpr UserText LegacyPasswordNeeded = "[%1]ﾌｧｲﾙを開くにはパスワードが必要です";
 inline constexpr UserText EncryptionFinished = "暗号化処理が完了しました";
 inline constexpr UserText DecryptionFinished = "復号化処理が完了しました";
 inline constexpr UserText ShreddingFinished = "シュレッダー処理が完了しました";
@@ -197,6 +202,16 @@ inline constexpr UserText TwoPasswordSources
 inline constexpr UserText BadJobCount = "--jobs には 1 から 256 までの数を指定してください: %1";
 inline constexpr UserText PasswordFileMissing = "--password-file にはファイルを指定してください。";
 inline constexpr UserText UnknownOption = "不明なオプションです: %1";
+// %1 is the value given to --format.
+inline constexpr UserText UnknownFormat = "--format には age か vlx を指定してください: %1";
+inline constexpr UserText AgeNotToChosenOutput
+    = "--format age と --output は一緒に指定できません。出力は FILE.age になります。";
+inline constexpr UserText AgeNotOnStreams
+    = "age ファイルは標準入力と標準出力では扱えません。ファイルを指定してください。";
+inline constexpr UserText AgeOptionWithoutFormat
+    = "--armor、--recipient、--recipients-file は --format age と一緒に指定してください。";
+inline constexpr UserText RecipientsAndPassword
+    = "鍵 (--recipient、--recipients-file) に暗号化するときは --password-file と --password-fd を指定できません。";
 inline constexpr UserText OptionTakesNoValue = "このオプションは値を取りません: %1";
 inline constexpr UserText OptionValueMissing = "%1 の後に値がありません。";
 inline constexpr UserText OptionNotForCommand = "このコマンドでは使えないオプションです: %1";
@@ -223,8 +238,8 @@ inline constexpr UserText VersionLine = "vellora-cli %1";
 // vellora-cli --help: this, then the options as the table of options gives them (each name, then
 // its text from OptionHelp... below, a line of the text a line of the help), then HelpAfterOptions.
 inline constexpr UserText HelpBeforeOptions = R"(使い方 (usage):
-  vellora-cli encrypt [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
-  vellora-cli decrypt [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli encrypt [--format age|vlx] [--armor] [--recipient KEY | --recipients-file FILE]... [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
+  vellora-cli decrypt [--identity FILE]... [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
   vellora-cli encrypt [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
   vellora-cli decrypt [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
   vellora-cli shred [--yes] [--jobs N] PATH...
@@ -236,10 +251,14 @@ inline constexpr UserText HelpBeforeOptions = R"(使い方 (usage):
 コマンド (commands):
   encrypt       各ファイルを暗号化し、名前に ".VLX" を付けたファイルを横に作ります。
                 Encrypts each file into a file beside it named with ".VLX" appended.
-  decrypt       各 .VLX ファイルを復号化し、名前の最後の "." から後を除いたファイルを作ります。
-                パスワードの違うファイルは知らせて飛ばし、次のファイルに進みます。
-                Decrypts each file into its name cut at the last "."; a file with another
-                password is reported and skipped.
+                --format age では ".age" を付けた age ファイルを作ります (age で開けます)。
+                With --format age, writes age files named with ".age" appended.
+  decrypt       各ファイル (.VLX と age) を復号化し、名前の最後の "." から後を除いたファイルを
+                作ります。形式はファイルの先頭で見分けます。パスワードの違うファイル、開ける
+                鍵のない age ファイル、壊れた age ファイルは知らせて飛ばし、次に進みます。
+                Decrypts each file, .VLX or age (told by its first bytes), into its name cut
+                at the last "."; a file with another password, an age file without a
+                matching identity, and a damaged age file are reported and skipped.
   shred         各ファイルを 0xFE で上書きしてから削除します (元に戻せません)。
                 端末で確認を求めます。--yes (-y) で確認を省きます。
                 Overwrites each file with 0xFE, then deletes it. Asks on the terminal first
@@ -271,11 +290,29 @@ On a terminal, control characters in names are shown as ?.
 
 // The options' texts in vellora-cli --help, each line under the one before, beside the option's names.
 inline constexpr UserText OptionHelpDeleteSource = "処理の後で元ファイルを shred と同じ方法で削除します。\n"
-                                                   "Shreds each source file after its job.";
-inline constexpr UserText OptionHelpOutput = "出力を FILE に書きます (入力が一つのときだけ)。- なら標準出力です。\n"
-                                             "Writes the output to FILE (one input only); - is standard output.\n"
-                                             "既にあるファイルの扱いは出力がほかの名前のときと同じです。\n"
-                                             "A file already there is treated as for any other output.";
+                                                           "Shreds each source file after its job.";
+inline constexpr UserText OptionHelpFormat
+    = "encrypt が作る形式 (既定: vlx)。age は名前に .age を付け、age で開けます。\n"
+      "What encrypt writes (default: vlx); age files are named with .age appended.\n"
+      "一度の encrypt のファイルは一つのヘッダーを共有し、scrypt の計算は一度だけです。\n"
+      "The files of one command share one header: the password's scrypt is paid once.";
+inline constexpr UserText OptionHelpArmor
+    = "age ファイルをテキスト (ASCII armor) で書きます。 Writes age files as ASCII armor.";
+inline constexpr UserText OptionHelpRecipient
+    = "パスワードの代わりに公開鍵 age1... に暗号化します (繰り返し可)。\n"
+      "Encrypts to the public key instead of a password (repeatable).";
+inline constexpr UserText OptionHelpRecipientsFile
+    = "FILE の公開鍵 (1 行に一つ) に暗号化します。 Encrypts to FILE's keys.";
+inline constexpr UserText OptionHelpIdentity
+    = "FILE の秘密鍵 (AGE-SECRET-KEY-1...) で鍵用の age ファイルを開きます (繰り返し可)。\n"
+      "--password-* がなければパスワードは求めません。\n"
+      "Opens age files made for keys with FILE's identities (repeatable); without\n"
+      "--password-*, no password is asked.";
+inline constexpr UserText OptionHelpOutput
+    = "出力を FILE に書きます (入力が一つのときだけ)。- なら標準出力です。\n"
+      "Writes the output to FILE (one input only); - is standard output.\n"
+      "既にあるファイルの扱いは出力がほかの名前のときと同じです。\n"
+      "A file already there is treated as for any other output.";
 inline constexpr UserText OptionHelpForce
     = "出力の名前のファイルが既にあっても確認せずに置き換えます。それ以外は\n"
       "端末で一つずつ確認し、端末がなければそのファイルを飛ばします (終了状態 1)。\n"
@@ -308,17 +345,19 @@ inline constexpr UserText HelpAfterOptions = R"(
   暗号化では確認のためにもう一度入力します。空のパスワードも使えます。
   パスワードをコマンドライン引数で渡すことはできません (--password などは拒否します)。
   引数はプロセスの一覧で他の利用者にも見えるためです。
+  age ファイルのパスワードは入力したとおりの UTF-8 で、空のパスワードは使えません。
   Without --password-file or --password-fd the password is asked on the terminal without
-  echo, twice for encrypt. It is never taken from the command line, where it would show in
+  echo, twice for encrypt. age files take it as typed, in UTF-8, and never empty. It is never taken from the command line, where it would show in
   the process list.
 
 終了ステータス (exit status):
   0  すべて完了しました。 Everything was done.
-  1  パスワードの違うファイルがあった、ファイルのエラーで処理が止まった、読めないフォルダが
-     あった、既にある出力を飛ばした、テキストを変換できなかった、または確認で中止しました。
-     A file had another password, a file error ended the batch, a folder could not be read,
-     an output already there was left alone, a text could not be converted, or the prompt
-     was declined.
+  1  パスワードの違うファイルや開けない age ファイルがあった、ファイルのエラーで処理が止まった、
+     読めないフォルダがあった、既にある出力を飛ばした、テキストを変換できなかった、または確認で
+     中止しました。
+     A file had another password or an age file could not be opened, a file error ended
+     the batch, a folder could not be read, an output already there was left alone, a text
+     could not be converted, or the prompt was declined.
   2  使い方の誤り、パスワードを読めない、または入力できる端末がありません。
      Bad usage, an unreadable password source, or no terminal to ask on.
   Ctrl-C などのシグナルで中断すると、作りかけの出力を消してからそのシグナルで終わります。

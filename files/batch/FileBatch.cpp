@@ -1,5 +1,6 @@
 #include "files/batch/FileBatch.h"
 
+#include "files/jobs/BatchFileKey.h"
 #include "files/format/CipherFileNames.h"
 #include "files/jobs/FileGroup.h"
 #include "texts/UserTexts.h"
@@ -33,6 +34,13 @@ std::vector<std::string> KeptLines(const std::vector<FileGroup::KeptSource>& kep
 
 FileBatch FileBatch::Encryption(const JobSettings& settings, LocalSecondsSource localSeconds)
 {
+    if (settings.format == FileFormat::Age) {
+        return FileBatch(
+            [&settings, key = std::make_shared<BatchFileKey>(settings)](const std::string& path,
+                ProgressSink& progress) { return PrepareAgeEncryption(path, settings, key->Get(), progress); },
+            UserTexts::EncryptionFinished,
+            [](const std::string& path) { return std::optional(EncryptedName(path, FileFormat::Age)); });
+    }
     return FileBatch([&settings, localSeconds = std::move(localSeconds)](const std::string& path,
                          ProgressSink& progress) { return PrepareEncryption(path, settings, progress, localSeconds); },
         UserTexts::EncryptionFinished, [](const std::string& path) { return std::optional(EncryptedName(path)); });
@@ -40,8 +48,8 @@ FileBatch FileBatch::Encryption(const JobSettings& settings, LocalSecondsSource 
 
 FileBatch FileBatch::Decryption(const JobSettings& settings)
 {
-    return FileBatch([&settings](const std::string& path,
-                         ProgressSink& progress) { return PrepareDecryption(path, settings, progress); },
+    return FileBatch([&settings, keys = DecryptionKeysOf(settings)](const std::string& path,
+                         ProgressSink& progress) { return PrepareDecryption(path, settings, *keys, progress); },
         UserTexts::DecryptionFinished, [](const std::string& path) { return DecryptedName(path); });
 }
 

@@ -66,7 +66,10 @@ public:
         bool AllDone() const { return completed && skipped == 0 && kept.empty() && unreadFolders.empty(); }
     };
 
-    // The jobs read the settings while the batch runs.
+    // The jobs read the settings while the batch runs. An encryption to age shares one file key
+    // (BatchFileKey: AgeError EmptyPassphrase here for an empty passphrase); the keys that open a
+    // decryption's age files, and the key derived from the passphrase for each scrypt stanza,
+    // live as long as the batch and are wiped with it.
     static FileBatch Encryption(const JobSettings& settings, LocalSecondsSource localSeconds = CurrentLocalSeconds);
     static FileBatch Decryption(const JobSettings& settings);
     static FileBatch Shredding();

@@ -2,10 +2,10 @@
 
 namespace vellora {
 
-std::string EncryptedName(std::string_view path)
+std::string EncryptedName(std::string_view path, FileFormat format)
 {
     std::string name(path);
-    name += EncryptedExtension;
+    name += format == FileFormat::Age ? AgeExtension : EncryptedExtension;
     return name;
 }
 

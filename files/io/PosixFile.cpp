@@ -213,6 +213,13 @@ struct stat PosixFile::Status() const
     return status;
 }
 
+void PosixFile::SeekTo(off_t offset)
+{
+    if (lseek(descriptor, offset, SEEK_SET) < 0) {
+        Fail(errno);
+    }
+}
+
 void PosixFile::SetPermissions(mode_t mode)
 {
     if (fchmod(descriptor, mode) != 0) {

@@ -43,6 +43,9 @@ public:
     // Writes every byte or raises; a write that cannot place all its bytes is disk full.
     void Write(std::span<const std::uint8_t> data);
 
+    // Moves the position that Read goes on from, counted from the start of the file.
+    void SeekTo(off_t offset);
+
     struct stat Status() const;
     void SetPermissions(mode_t mode);
     // The last-access and last-write times of the given status, to the nanosecond.

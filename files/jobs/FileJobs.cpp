@@ -1,23 +1,30 @@
 #include "files/jobs/FileJobs.h"
 
+#include "age/AgeDecryptor.h"
+#include "age/AgeEncryptor.h"
+#include "age/AgeError.h"
 #include "cipher/BlockScrambler.h"
+#include "files/jobs/BatchFileKey.h"
+#include "files/jobs/ChunkPipeline.h"
 #include "files/format/CipherFileHeader.h"
 #include "files/format/CipherFileNames.h"
 #include "files/io/FileError.h"
+#include "files/jobs/FileGroup.h"
 #include "files/io/PosixFile.h"
 #include "files/io/ReplaceConsent.h"
 #include "files/io/ShredFile.h"
 #include "files/io/StagedOutput.h"
-#include "files/jobs/ChunkPipeline.h"
-#include "files/jobs/FileGroup.h"
 #include "texts/UserTexts.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace vellora {
 namespace {
@@ -66,7 +73,12 @@ public:
     // be shredded once the output is in place.
     PreparedFile Prepare(std::unique_ptr<StagedOutput> output, BlockTransform transform)
     {
-        TransformBody(*output, transform);
+        return Prepare(std::move(output), [&](StagedOutput& staged) { TransformBody(staged, transform); });
+    }
+
+    PreparedFile Prepare(std::unique_ptr<StagedOutput> output, const std::function<void(StagedOutput&)>& writeBody)
+    {
+        writeBody(*output);
         // Taken after reading, as the reading may have moved the last-access time.
         const struct stat afterReading = source.Status();
         RequireSourceUnchanged(afterReading);
@@ -79,6 +91,16 @@ public:
         }
         progress.SetPosition(1);
         return prepared;
+    }
+
+    // The source's bytes from where they are now, for the age format's reader and writer, each
+    // read reported as progress.
+    std::size_t ReadSource(std::span<std::uint8_t> buffer)
+    {
+        const std::size_t count = source.Read(buffer);
+        read += static_cast<std::int64_t>(count);
+        ReportWritten(read);
+        return count;
     }
 
 private:
@@ -140,9 +162,103 @@ private:
     // Taken once, from the length when the job opened the source.
     const std::int64_t step = sourceStatus.st_size / 100;
     std::int64_t done = 0;
+    std::int64_t read = 0;
     // On whole cache lines, so that a block's scattered stores touch 64 of them and not 65.
     alignas(64) std::array<std::uint8_t, BlockSize> transformed {};
 };
+
+// The job's source as the age format reads it.
+class JobSource : public ByteSource {
+public:
+    explicit JobSource(FileJob& fileJob)
+        : job(fileJob)
+    {
+    }
+    std::size_t Read(std::span<std::uint8_t> buffer) override { return job.ReadSource(buffer); }
+
+private:
+    FileJob& job;
+};
+
+// The job's output as the age format writes it.
+class OutputSink : public ByteSink {
+public:
+    explicit OutputSink(StagedOutput& staged)
+        : output(staged)
+    {
+    }
+    void Write(std::span<const std::uint8_t> data) override { output.Write(data); }
+
+private:
+    StagedOutput& output;
+};
+
+PreparedFile Skipped(const std::string& sourcePath, std::string message, bool wrongPassword)
+{
+    return { sourcePath, std::move(message), nullptr, std::nullopt, {}, std::nullopt, wrongPassword };
+}
+
+// The `.VLX` password, or why a `.VLX` file cannot be had with what was given.
+std::optional<PreparedFile> LegacyPasswordRefusal(const std::string& sourcePath, const JobSettings& settings)
+{
+    if (settings.password) {
+        return std::nullopt;
+    }
+    return Skipped(sourcePath,
+        FillText(settings.passphrase ? UserTexts::LegacyPasswordUnconvertible : UserTexts::LegacyPasswordNeeded,
+            { sourcePath }),
+        false);
+}
+
+// The output goes under the chosen name, else under the source's decrypted name.
+std::unique_ptr<StagedOutput> DecryptionOutput(
+    const FileJob& job, const std::string& sourcePath, const std::optional<std::string>& chosenOutput)
+{
+    const std::optional<std::string> outputPath = chosenOutput ? chosenOutput : DecryptedName(sourcePath);
+    // No name of its own: the output would be the source itself.
+    if (!outputPath) {
+        throw FileError(FileErrorCause::SharingViolation, 0, sourcePath);
+    }
+    return std::make_unique<StagedOutput>(*outputPath, job.SourceStatus());
+}
+
+PreparedFile PrepareLegacyDecryption(FileJob& job, const std::string& sourcePath,
+    const std::optional<std::string>& chosenOutput, const JobSettings& settings,
+    std::span<const std::uint8_t> firstBytes)
+{
+    if (std::optional<PreparedFile> refusal = LegacyPasswordRefusal(sourcePath, settings)) {
+        return std::move(*refusal);
+    }
+    job.Source().SeekTo(static_cast<off_t>(std::min(firstBytes.size(), CipherFileHeader::Size)));
+    if (firstBytes.size() < CipherFileHeader::Size
+        || !CipherFileHeader::Parse(firstBytes.first<CipherFileHeader::Size>())
+                .Check(job.Stream(), settings.password->View())) {
+        return Skipped(sourcePath, WrongPasswordMessage(sourcePath), true);
+    }
+    return job.Prepare(DecryptionOutput(job, sourcePath, chosenOutput), UnscrambleBlock);
+}
+
+// An age file is opened, its header checked and its file key unwrapped before any output is
+// made; every chunk is authenticated as it is written, and the output is put in place only once
+// the last one is. A file that cannot be opened, or that turns out damaged anywhere, leaves no
+// output and is skipped with its message: it says nothing about the other files of the batch.
+PreparedFile PrepareAgeDecryption(FileJob& job, const std::string& sourcePath,
+    const std::optional<std::string>& chosenOutput, const DecryptionKeys& keys)
+{
+    try {
+        job.Source().SeekTo(0);
+        JobSource source(job);
+        AgeDecryptor decryptor(source, keys);
+        return job.Prepare(DecryptionOutput(job, sourcePath, chosenOutput), [&](StagedOutput& output) {
+            for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty();
+                 chunk = decryptor.NextChunk()) {
+                output.Write(chunk);
+            }
+        });
+    } catch (const AgeError& error) {
+        return Skipped(sourcePath, AgeErrorMessage(error, sourcePath), error.cause() == AgeErrorCause::WrongPassphrase);
+    }
+}
 
 } // namespace
 
@@ -167,52 +283,81 @@ PreparedFile PrepareEncryptionTo(const std::string& sourcePath, const std::strin
     const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource& localSeconds)
 {
     const int seconds = localSeconds();
+    if (std::optional<PreparedFile> refusal = LegacyPasswordRefusal(sourcePath, settings)) {
+        return std::move(*refusal);
+    }
     FileJob job(sourcePath, settings, progress);
     auto output = std::make_unique<StagedOutput>(outputPath, job.SourceStatus());
     job.StartProgress();
-    output->Write(CipherFileHeader::Create(job.Stream(), settings.password.View(), seconds).Serialize());
+    output->Write(CipherFileHeader::Create(job.Stream(), settings.password->View(), seconds).Serialize());
     return job.Prepare(std::move(output), ScrambleBlock);
+}
+
+PreparedFile PrepareAgeEncryption(
+    const std::string& sourcePath, const JobSettings& settings, const WrappedFileKey& key, ProgressSink& progress)
+{
+    FileJob job(sourcePath, settings, progress);
+    auto output = std::make_unique<StagedOutput>(EncryptedName(sourcePath, FileFormat::Age), job.SourceStatus());
+    job.StartProgress();
+    return job.Prepare(std::move(output), [&](StagedOutput& staged) {
+        OutputSink sink(staged);
+        AgeEncryptor encryptor(sink, key, settings.armor ? AgeEncryptor::Form::Armored : AgeEncryptor::Form::Binary);
+        std::vector<std::uint8_t> buffer(ChunkPipeline::ChunkSize);
+        for (std::size_t count = job.ReadSource(buffer); count > 0; count = job.ReadSource(buffer)) {
+            encryptor.Write(std::span(buffer).first(count));
+        }
+        encryptor.Finish();
+    });
 }
 
 namespace {
 
 // The output goes under the chosen name, else under the source's decrypted name.
 PreparedFile PrepareDecryptionOf(const std::string& sourcePath, const std::optional<std::string>& chosenOutput,
-    const JobSettings& settings, ProgressSink& progress)
+    const JobSettings& settings, const DecryptionKeys& keys, ProgressSink& progress)
 {
     FileJob job(sourcePath, settings, progress);
-    std::array<std::uint8_t, CipherFileHeader::Size> head {};
-    const std::size_t headLength = job.Source().Read(head);
+    std::array<std::uint8_t, AgeDecryptor::RecognisedLength> firstBytes {};
+    const std::size_t firstLength = job.Source().Read(firstBytes);
     job.StartProgress();
-    if (headLength < head.size() || !CipherFileHeader::Parse(head).Check(job.Stream(), settings.password.View())) {
-        return { sourcePath, WrongPasswordMessage(sourcePath), nullptr, std::nullopt, {}, std::nullopt };
+    const std::span<const std::uint8_t> first = std::span(firstBytes).first(firstLength);
+    if (AgeDecryptor::Recognise(first) == AgeEncoding::NotAge) {
+        return PrepareLegacyDecryption(job, sourcePath, chosenOutput, settings, first);
     }
-    const std::optional<std::string> outputPath = chosenOutput ? chosenOutput : DecryptedName(sourcePath);
-    // No name of its own: the output would be the source itself.
-    if (!outputPath) {
-        throw FileError(FileErrorCause::SharingViolation, 0, sourcePath);
-    }
-    return job.Prepare(std::make_unique<StagedOutput>(*outputPath, job.SourceStatus()), UnscrambleBlock);
+    return PrepareAgeDecryption(job, sourcePath, chosenOutput, keys);
 }
 
 } // namespace
 
-PreparedFile PrepareDecryption(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress)
+PreparedFile PrepareDecryption(
+    const std::string& sourcePath, const JobSettings& settings, const DecryptionKeys& keys, ProgressSink& progress)
 {
-    return PrepareDecryptionOf(sourcePath, std::nullopt, settings, progress);
+    return PrepareDecryptionOf(sourcePath, std::nullopt, settings, keys, progress);
 }
 
 PreparedFile PrepareDecryptionTo(
     const std::string& sourcePath, const std::string& outputPath, const JobSettings& settings, ProgressSink& progress)
 {
-    return PrepareDecryptionOf(sourcePath, outputPath, settings, progress);
+    return PrepareDecryptionOf(sourcePath, outputPath, settings, *DecryptionKeysOf(settings), progress);
+}
+
+std::shared_ptr<const DecryptionKeys> DecryptionKeysOf(const JobSettings& settings)
+{
+    auto keys = std::make_shared<DecryptionKeys>();
+    if (settings.passphrase) {
+        keys->SetPassphrase(settings.passphrase->Clone());
+    }
+    for (const X25519Identity& identity : settings.identities) {
+        keys->Add(X25519Identity::Parse(identity.Encode().View()));
+    }
+    return keys;
 }
 
 PreparedFile PrepareShredding(const std::string& path)
 {
     SourceShred shred = SourceShred::Open(path);
     const struct stat status = shred.Status();
-    return { path, {}, nullptr, std::nullopt, status, std::move(shred) };
+    return { path, {}, nullptr, std::nullopt, status, std::move(shred), false };
 }
 
 namespace {
@@ -231,7 +376,7 @@ ReplaceConsent ConsentAtStart(const std::optional<std::string>& outputPath)
 JobResult PutInPlaceAlone(PreparedFile prepared, const ReplaceConsent& consent)
 {
     if (!prepared.skipMessage.empty()) {
-        return { JobOutcome::WrongPassword, {}, false };
+        return { prepared.wrongPassword ? JobOutcome::WrongPassword : JobOutcome::Skipped, {}, false };
     }
     std::string outputPath = prepared.output ? prepared.output->FinalPath() : std::string();
     // One file: its flushes run on this thread.
@@ -253,7 +398,11 @@ JobResult PutInPlaceAlone(PreparedFile prepared, const ReplaceConsent& consent)
 JobResult EncryptFile(const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress,
     const LocalSecondsSource& localSeconds)
 {
-    const ReplaceConsent consent = ConsentAtStart(EncryptedName(sourcePath));
+    const ReplaceConsent consent = ConsentAtStart(EncryptedName(sourcePath, settings.format));
+    if (settings.format == FileFormat::Age) {
+        BatchFileKey key(settings);
+        return PutInPlaceAlone(PrepareAgeEncryption(sourcePath, settings, key.Get(), progress), consent);
+    }
     return PutInPlaceAlone(PrepareEncryption(sourcePath, settings, progress, localSeconds), consent);
 }
 
@@ -261,7 +410,7 @@ JobResult DecryptFile(
     const std::string& sourcePath, const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource&)
 {
     const ReplaceConsent consent = ConsentAtStart(DecryptedName(sourcePath));
-    return PutInPlaceAlone(PrepareDecryption(sourcePath, settings, progress), consent);
+    return PutInPlaceAlone(PrepareDecryption(sourcePath, settings, *DecryptionKeysOf(settings), progress), consent);
 }
 
 std::string WrongPasswordMessage(const std::string& path)

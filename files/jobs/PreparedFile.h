@@ -25,6 +25,8 @@ struct PreparedFile {
     struct stat sourceStatus { };
     // The file itself, to be shredded: opened and checked, not yet overwritten.
     std::optional<SourceShred> shred;
+    // The skip is for a wrong password, rather than a file that could not be opened otherwise.
+    bool wrongPassword = false;
 };
 
 } // namespace vellora

@@ -11,9 +11,9 @@ std::unique_ptr<StreamCoder> StreamCoderFor(
     CipherDirection direction, const JobSettings& settings, const LocalSecondsSource& localSeconds)
 {
     if (direction == CipherDirection::Encryption) {
-        return VlxStreamCoder::Encryption(settings.password.View(), localSeconds());
+        return VlxStreamCoder::Encryption(settings.password->View(), localSeconds());
     }
-    return VlxStreamCoder::Decryption(settings.password);
+    return VlxStreamCoder::Decryption(*settings.password);
 }
 
 StreamOutcome RunStream(PosixFile& input, StreamCoder& coder, const StreamWrite& write)

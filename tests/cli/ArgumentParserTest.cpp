@@ -66,6 +66,22 @@ CliOptions WithJobs(CliOptions options, std::size_t jobs)
     return options;
 }
 
+CliOptions ToAge(CliOptions options, std::vector<std::string> recipients = {},
+    std::vector<std::string> recipientsFiles = {}, bool armor = false)
+{
+    options.format = FileFormat::Age;
+    options.recipients = std::move(recipients);
+    options.recipientsFiles = std::move(recipientsFiles);
+    options.armor = armor;
+    return options;
+}
+
+CliOptions WithIdentities(CliOptions options, std::vector<std::string> files)
+{
+    options.identityFiles = std::move(files);
+    return options;
+}
+
 class AcceptedArguments : public testing::TestWithParam<AcceptedCase> { };
 
 TEST_P(AcceptedArguments, GiveTheOptions)
@@ -81,6 +97,11 @@ TEST_P(AcceptedArguments, GiveTheOptions)
     EXPECT_EQ(options.passwordFd, expected.passwordFd);
     EXPECT_EQ(options.jobs, expected.jobs);
     EXPECT_EQ(options.output, expected.output);
+    EXPECT_EQ(options.format, expected.format);
+    EXPECT_EQ(options.armor, expected.armor);
+    EXPECT_EQ(options.recipients, expected.recipients);
+    EXPECT_EQ(options.recipientsFiles, expected.recipientsFiles);
+    EXPECT_EQ(options.identityFiles, expected.identityFiles);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
@@ -124,7 +145,15 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AcceptedArguments,
             "VersionWinsOverMistakes", { "shred", "--frobnicate", "--version" }, Options(CliCommand::Version, {}) },
         AcceptedCase { "HelpWinsOverVersion", { "--version", "--help" }, Options(CliCommand::Help, {}) },
         AcceptedCase { "VersionAfterDashDashIsAPath", { "shred", "--", "--version" },
-            Options(CliCommand::Shred, { "--version" }) }),
+            Options(CliCommand::Shred, { "--version" }) },
+        AcceptedCase { "AgeToThePassphrase", { "encrypt", "--format=age", "--password-fd", "3", "a" },
+            ToAge(WithFd(Options(CliCommand::Encrypt, { "a" }), 3)) },
+        AcceptedCase { "VlxAsAsked", { "encrypt", "--format", "vlx", "a" }, Options(CliCommand::Encrypt, { "a" }) },
+        AcceptedCase { "AgeToKeysInOrder",
+            { "encrypt", "-a", "--format", "age", "-r", "age1x", "-R", "team", "--recipient=age1y", "a" },
+            ToAge(Options(CliCommand::Encrypt, { "a" }), { "age1x", "age1y" }, { "team" }, true) },
+        AcceptedCase { "Identities", { "decrypt", "-i", "k1", "--identity=k2", "a.age" },
+            WithIdentities(Options(CliCommand::Decrypt, { "a.age" }), { "k1", "k2" }) }),
     [](const testing::TestParamInfo<AcceptedCase>& caseInfo) { return caseInfo.param.name; });
 
 struct RefusedCase {
@@ -184,6 +213,22 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedArguments,
         RefusedCase { "JobsNotANumber", { "shred", "-j", "two", "a" }, FillText(UserTexts::BadJobCount, { "two" }) },
         RefusedCase {
             "JobsOnClip", { "clip-encrypt", "--jobs", "2" }, FillText(UserTexts::OptionNotForCommand, { "--jobs" }) },
+        RefusedCase {
+            "UnknownFormat", { "encrypt", "--format", "zip", "a" }, FillText(UserTexts::UnknownFormat, { "zip" }) },
+        RefusedCase { "FormatOnDecrypt", { "decrypt", "--format", "age", "a" },
+            FillText(UserTexts::OptionNotForCommand, { "--format" }) },
+        RefusedCase {
+            "IdentityOnEncrypt", { "encrypt", "-i", "key", "a" }, FillText(UserTexts::OptionNotForCommand, { "-i" }) },
+        RefusedCase { "RecipientWithoutAge", { "encrypt", "--recipient", "age1x", "a" },
+            std::string(UserTexts::AgeOptionWithoutFormat) },
+        RefusedCase { "ArmorForVlx", { "encrypt", "--format", "vlx", "--armor", "a" },
+            std::string(UserTexts::AgeOptionWithoutFormat) },
+        RefusedCase { "KeysAndPassword", { "encrypt", "--format", "age", "-R", "team", "--password-file", "pw", "a" },
+            std::string(UserTexts::RecipientsAndPassword) },
+        RefusedCase { "AgeToAChosenOutput", { "encrypt", "--format", "age", "-o", "x.age", "a" },
+            std::string(UserTexts::AgeNotToChosenOutput) },
+        RefusedCase { "ArmorTakesNoValue", { "encrypt", "--format", "age", "--armor=yes", "a" },
+            FillText(UserTexts::OptionTakesNoValue, { "--armor" }) },
         RefusedCase { "HugeDescriptor", { "encrypt", "--password-fd", "99999999999", "a" },
             FillText(UserTexts::BadDescriptor, { "99999999999" }) },
         RefusedCase { "StreamAmongFiles", { "encrypt", "a", "-" }, std::string(UserTexts::StreamNotAlone) },

@@ -48,7 +48,7 @@ Names TableNames(unsigned use, bool withShortNames, unsigned leftOut = 0)
 
 Names OptionNamesIn(const std::string& text)
 {
-    static const std::regex name("(^|[^-\\w])(--?[a-z][a-z-]*)");
+    static const std::regex name("(^|[^-\\w])(--?[a-zA-Z][a-z-]*)");
     Names names;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it) {
         names.insert((*it)[2]);

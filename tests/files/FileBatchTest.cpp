@@ -369,7 +369,7 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
     settings = { Secret("?"), false };
     RandomStream writer;
     RandomStream reader;
-    ASSERT_FALSE(CipherFileHeader::Create(writer, test::Password, 0).Check(reader, settings.password.View()));
+    ASSERT_FALSE(CipherFileHeader::Create(writer, test::Password, 0).Check(reader, settings.password->View()));
     selection = Select({ first + ".VLX", second + ".VLX" });
     log.clear();
     const FileBatch::Result refused = FileBatch::Decryption(settings).Run(selection, view);
@@ -377,7 +377,7 @@ TEST_F(FileBatchJobs, EncryptionDecryptionAndShreddingRunTheirJobsAndSayTheirOwn
     EXPECT_EQ(log[1], "skipped: " + WrongPasswordMessage(first + ".VLX"));
     EXPECT_EQ(log.back(), "completed: " + std::string(UserTexts::DecryptionFinished));
 
-    settings.password.Assign(test::Password);
+    settings.password.emplace(test::Password);
     selection = Select({ first + ".VLX", second + ".VLX" });
     EXPECT_EQ(FileBatch::Decryption(settings).Run(selection, view).skipped, 0u);
     EXPECT_EQ(test::ReadBytes(first), test::PatternBytes(5000));

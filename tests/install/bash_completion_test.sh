@@ -8,7 +8,7 @@ source "$1"
 
 cd "$scratch"
 mkdir photos
-touch notes.txt report.VLX old.vlx 'with space.VLX' -- -odd
+touch notes.txt report.VLX old.vlx 'with space.VLX' data.age -- -odd
 
 # The completions of a command line whose last word is being typed, sorted, one a line.
 completions() { # words...
@@ -30,12 +30,14 @@ expect() { # expected completions separated by |, then the words
 expect 'clip-decrypt|clip-encrypt|decrypt|encrypt|shred' vellora-cli ''
 expect '--help|--version' vellora-cli --
 expect 'clip-decrypt|clip-encrypt' vellora-cli cl
-expect '--delete-source|--force|--help|--jobs|--output|--password-fd|--password-file|--version' vellora-cli encrypt --
+expect '--armor|--delete-source|--force|--format|--help|--jobs|--output|--password-fd|--password-file|--recipient|--recipients-file|--version' vellora-cli encrypt --
+expect '--delete-source|--force|--help|--identity|--jobs|--output|--password-fd|--password-file|--version' vellora-cli decrypt --
+expect 'age|vlx' vellora-cli encrypt --format ''
 expect '--help|--jobs|--version|--yes' vellora-cli shred -
 expect '--password-fd|--password-file' vellora-cli clip-decrypt --pass
-expect '-odd|notes.txt|old.vlx|photos|report.VLX|with space.VLX' vellora-cli encrypt ''
+expect '-odd|data.age|notes.txt|old.vlx|photos|report.VLX|with space.VLX' vellora-cli encrypt ''
 # Encrypted files and folders first; any file when none of those fits.
-expect 'old.vlx|photos|report.VLX|with space.VLX' vellora-cli decrypt ''
+expect 'data.age|old.vlx|photos|report.VLX|with space.VLX' vellora-cli decrypt ''
 expect 'notes.txt' vellora-cli decrypt --delete-source no
 expect 'with space.VLX' vellora-cli encrypt --password-file w
 expect 'notes.txt' vellora-cli decrypt -o no
