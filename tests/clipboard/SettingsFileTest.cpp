@@ -1,4 +1,5 @@
 #include "clipboard/SettingsFile.h"
+#include "clipboard/AgeFormatSetting.h"
 #include "clipboard/ClipboardClearSetting.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <ostream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace vellora {
 namespace {
@@ -172,6 +175,34 @@ TEST_F(SettingsFileTest, SavedClearingIsReadBack)
     EXPECT_EQ(ClipboardClearSetting::Load().seconds, 20);
     ASSERT_EQ(ClipboardClearSetting::SaveEnabled(false), 0);
     EXPECT_FALSE(ClipboardClearSetting::Load().enabled);
+}
+
+TEST_F(SettingsFileTest, AgeFormatIsOffUnlessTheFileSaysAge)
+{
+    EXPECT_FALSE(AgeFormatSetting::Load().enabled);
+    for (const auto& [contents, enabled] : std::initializer_list<std::pair<std::string, bool>> {
+             { "[encryption]\nformat=age\n", true },
+             { "[encryption]\nformat = age \n", true },
+             { "[encryption]\nformat=AGE\n", false },
+             { "[encryption]\nformat=vlx\n", false },
+             { "[encryption]\nformat=\n", false },
+             { "[clipboard]\nformat=age\n", false },
+             { "[encryption]\nformat=age\nformat=vlx\n", false },
+         }) {
+        WriteSettings(contents);
+        EXPECT_EQ(AgeFormatSetting::Load().enabled, enabled) << contents;
+    }
+}
+
+TEST_F(SettingsFileTest, SavedAgeFormatIsReadBackBesideTheClipboardSettings)
+{
+    WriteSettings("[clipboard]\nseed=7\n");
+    ASSERT_EQ(AgeFormatSetting::SaveEnabled(true), 0);
+    EXPECT_TRUE(AgeFormatSetting::Load().enabled);
+    EXPECT_EQ(SettingsFile::Read("clipboard", "seed"), "7");
+    ASSERT_EQ(AgeFormatSetting::SaveEnabled(false), 0);
+    EXPECT_FALSE(AgeFormatSetting::Load().enabled);
+    EXPECT_EQ(SettingsFile::Read("clipboard", "seed"), "7");
 }
 
 } // namespace
