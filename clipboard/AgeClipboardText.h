@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cipher/Secret.h"
+#include "secrets/Secret.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "shell/MainToolWindow.h"
 
+#include "clipboard/AgeFormatSetting.h"
 #include "clipboard/ClipboardClearSetting.h"
 #include "clipboard/SettingsFile.h"
 #include "shell/AboutDialog.h"
@@ -99,6 +100,8 @@ MainToolWindow::MainToolWindow(QString versionEntry)
     clipboardClearSeconds = clearSetting.seconds;
     clipboardClearing->SetEnabled(clearSetting.enabled);
     clipboardClearing->SetDelay(std::chrono::seconds(clipboardClearSeconds));
+    ageFormat = AgeFormatSetting::Load().enabled;
+    fileCommands.SetFormat(NewFileFormat());
     appIcon.addFile(QStringLiteral(":/icons/vellora.png"));
     appIcon.addFile(QStringLiteral(":/icons/vellora-16.png"));
     appIcon.addFile(QStringLiteral(":/icons/vellora-64.png"));
@@ -213,13 +216,13 @@ void MainToolWindow::Dispatch(CommandOrigin origin, const std::function<void()>&
 // the text it left on the clipboard.
 void MainToolWindow::OnCripLock()
 {
-    ClipboardEncryptDialog dialog(this);
+    ClipboardEncryptDialog dialog(this, NewFileFormat());
     dialog.exec();
 }
 
 void MainToolWindow::OnCripUnlock()
 {
-    ClipboardDecryptDialog dialog(this);
+    ClipboardDecryptDialog dialog(this, NewFileFormat());
     dialog.exec();
     if (dialog.Decrypted()) {
         clipboardClearing->Watch();
@@ -318,7 +321,20 @@ void MainToolWindow::RunDropCommand(DropCommand command)
 void MainToolWindow::SetClipboardClearing(bool on)
 {
     clipboardClearing->SetEnabled(on);
-    if (const int error = ClipboardClearSetting::SaveEnabled(on); error != 0) {
+    SayIfNotSaved(ClipboardClearSetting::SaveEnabled(on));
+}
+
+void MainToolWindow::SetAgeFormat(bool on)
+{
+    ageFormat = on;
+    fileCommands.SetFormat(NewFileFormat());
+    SayIfNotSaved(AgeFormatSetting::SaveEnabled(on));
+}
+
+void MainToolWindow::SayIfNotSaved(int error)
+{
+    // The choice still holds for this window.
+    if (error != 0) {
         const std::string notSaved = FillText(UserTexts::SettingNotSaved, { SettingsFilePath() });
         MessageBoxes::Show(this, UiText(FillText(UserTexts::WithDetail, { notSaved, std::strerror(error) })));
     }
@@ -349,11 +365,16 @@ void MainToolWindow::contextMenuEvent(QContextMenuEvent* event)
         = menu.addAction(UiText(FillText(UserTexts::ClipboardClearEntry, { std::to_string(clipboardClearSeconds) })));
     clearing->setCheckable(true);
     clearing->setChecked(clipboardClearing->Enabled());
+    QAction* age = menu.addAction(UiText(UserTexts::AgeFormatEntry));
+    age->setCheckable(true);
+    age->setChecked(ageFormat);
     const QAction* chosen = menu.exec(event->globalPos());
     if (chosen != nullptr && chosen == about) {
         Dispatch(CommandOrigin::Message, [this] { OnSysCommand(AboutCommandId); });
     } else if (chosen == clearing) {
         Dispatch(CommandOrigin::Message, [this, on = clearing->isChecked()] { SetClipboardClearing(on); });
+    } else if (chosen == age) {
+        Dispatch(CommandOrigin::Message, [this, on = age->isChecked()] { SetAgeFormat(on); });
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "files/batch/SelectionList.h"
+#include "files/format/FileFormat.h"
 #include "files/jobs/JobSettings.h"
+#include "files/batch/SelectionList.h"
 #include "shell/CommandDispatch.h"
 #include "shell/HandOverMessage.h"
 #include "shell/files/DropCommand.h"
@@ -65,6 +66,10 @@ public:
     void RunDropCommand(DropCommand command);
 
     const SelectionList& Selection() const { return selection; }
+    // What the file-encrypt command and the clipboard's encryption write: age while the context
+    // menu's entry is ticked, remembered in the settings file; the legacy formats otherwise.
+    FileFormat NewFileFormat() const { return ageFormat ? FileFormat::Age : FileFormat::Vlx; }
+    void SetAgeFormat(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +90,8 @@ private:
     void TakeWaitingFiles();
     void BringToFront(const std::string& activationToken);
     void SetClipboardClearing(bool on);
+    // A setting's errno from saving it: said, unless 0.
+    void SayIfNotSaved(int error);
 
     QProgressBar* progressBar;
     ProgressRelay progress;
@@ -95,6 +102,7 @@ private:
     QString aboutEntry;
     ClipboardClearing* clipboardClearing;
     int clipboardClearSeconds;
+    bool ageFormat = false;
     // Commands and menus running, each in a loop of its own over this window's.
     int running = 0;
     std::deque<HandOver> waiting;

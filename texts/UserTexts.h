@@ -124,6 +124,10 @@ inline constexpr UserText EngineNotRunHere = "このﾌﾟﾛｾｯｻは VELLOR
 // The clipboard.
 inline constexpr UserText ClipboardNotText = "クリップボードの内容がテキストではありません";
 inline constexpr UserText ClipboardTextTooLong = "クリップボードのテキストが長すぎます(32768バイトまで)";
+// An armored age text on the clipboard that the passphrase does not open; the clipboard keeps it.
+inline constexpr UserText ClipboardWrongPassword = "パスワードが違います。クリップボードはそのままです";
+// Stands for the file's path in the other age messages about the clipboard's text.
+inline constexpr UserText ClipboardTextName = "クリップボードのテキスト";
 
 // Dialog captions, labels and buttons.
 inline constexpr UserText OkButton = "OK";
@@ -136,6 +140,8 @@ inline constexpr UserText FileEncryptCaption = "ファイルの暗号化";
 inline constexpr UserText FileDecryptCaption = "ファイルの復号化";
 inline constexpr UserText DeleteSourceBox = "元ファイルの削除";
 inline constexpr UserText SelectedFilesLabel = "選択されたファイル";
+// In the file-encrypt dialog while the window writes age files.
+inline constexpr UserText AgeFormatNote = "age 形式(.age)で暗号化します";
 inline constexpr UserText ClipboardEncryptCaption = "クリップボードの暗号化";
 inline constexpr UserText ClipboardDecryptCaption = "クリップボードの復号化";
 inline constexpr UserText ClipboardContentsLabel = "クリップボードの内容";
@@ -157,6 +163,8 @@ inline constexpr UserText AboutCaption = "ﾊﾞｰｼﾞｮﾝ情報 Vellora";
 inline constexpr UserText AboutVersionLabel = "Vellora Version %1";
 // The context menu's checkable entry beside the version entry; %1 is the number of seconds.
 inline constexpr UserText ClipboardClearEntry = "復号化したﾃｷｽﾄを %1 秒後にｸﾘｯﾌﾟﾎﾞｰﾄﾞから消去 (&C)";
+// The context menu's other checkable entry.
+inline constexpr UserText AgeFormatEntry = "ﾌｧｲﾙとｸﾘｯﾌﾟﾎﾞｰﾄﾞを age 形式で暗号化 (&G)";
 // %1 is the settings file; followed by what the system said, as WithDetail puts it.
 inline constexpr UserText SettingNotSaved = "設定を %1 に保存できませんでした。";
 

@@ -1,8 +1,12 @@
 #include "shell/clipboard/ClipboardAccess.h"
 
+#include "age/AgeError.h"
+#include "texts/CodePage932.h"
+#include "clipboard/AgeClipboardText.h"
 #include "clipboard/ClipboardSeedSetting.h"
 #include "clipboard/ClipboardText.h"
 #include "clipboard/HexText.h"
+#include "shell/files/JobBatch.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "shell/widgets/UiText.h"
 #include "texts/CodePage932.h"
@@ -14,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vellora {
@@ -22,11 +27,20 @@ namespace {
 // Clipboard managers that honour this type keep the text out of their history.
 const QString SecretHintType = QStringLiteral("x-kde-passwordManagerHint");
 
-using Conversion = std::string (*)(std::string_view, std::string_view, std::uint32_t);
+// The clipboard's new text from its text.
+using Conversion = std::function<std::string(const std::string& text)>;
 
 enum class Marking { Plain, Secret };
 
-bool ConvertClipboard(Conversion convert, std::string_view password, Marking marking, QWidget* parent)
+QString AgeRefusal(const AgeError& error)
+{
+    if (error.cause() == AgeErrorCause::WrongPassphrase) {
+        return UiText(UserTexts::ClipboardWrongPassword);
+    }
+    return UiText(AgeErrorMessage(error, std::string(UserTexts::ClipboardTextName)));
+}
+
+bool ConvertClipboard(const Conversion& convert, Marking marking, QWidget* parent)
 {
     const std::optional<QString> text = ReadClipboardText();
     if (!text) {
@@ -35,7 +49,10 @@ bool ConvertClipboard(Conversion convert, std::string_view password, Marking mar
     }
     std::string result;
     try {
-        result = convert(text->toStdString(), password, LoadClipboardSeed());
+        result = convert(text->toStdString());
+    } catch (const AgeError& error) {
+        MessageBoxes::Show(parent, AgeRefusal(error));
+        return false;
     } catch (const CodePage932Error&) {
         MessageBoxes::Show(parent, UiText(UserTexts::ClipboardCodePage932Refusal));
         return false;
@@ -55,16 +72,53 @@ bool ConvertClipboard(Conversion convert, std::string_view password, Marking mar
     return true;
 }
 
+// A conversion to or from age, whose scrypt takes about a second on purpose.
+Conversion OnWorker(QWidget* parent, std::function<std::string(const std::string&)> convert)
+{
+    return [parent, convert = std::move(convert)](const std::string& text) {
+        std::string result;
+        JobBatch deriving(*parent);
+        deriving.Run([&] { result = convert(text); });
+        return result;
+    };
+}
+
 } // namespace
 
 bool EncryptClipboard(std::string_view password, QWidget* parent)
 {
-    return ConvertClipboard(ClipboardText::Encrypt, password, Marking::Plain, parent);
+    return ConvertClipboard(
+        [password](const std::string& text) { return ClipboardText::Encrypt(text, password, LoadClipboardSeed()); },
+        Marking::Plain, parent);
 }
 
 bool DecryptClipboard(std::string_view password, QWidget* parent)
 {
-    return ConvertClipboard(ClipboardText::Decrypt, password, Marking::Secret, parent);
+    return ConvertClipboard(
+        [password](const std::string& text) { return ClipboardText::Decrypt(text, password, LoadClipboardSeed()); },
+        Marking::Secret, parent);
+}
+
+bool EncryptClipboardToAge(const Secret& passphrase, QWidget* parent)
+{
+    return ConvertClipboard(
+        OnWorker(
+            parent, [&passphrase](const std::string& text) { return AgeClipboardText::Encrypt(text, passphrase); }),
+        Marking::Plain, parent);
+}
+
+bool DecryptAgeClipboard(const Secret& passphrase, QWidget* parent)
+{
+    return ConvertClipboard(
+        OnWorker(
+            parent, [&passphrase](const std::string& text) { return AgeClipboardText::Decrypt(text, passphrase); }),
+        Marking::Secret, parent);
+}
+
+bool ClipboardHoldsAgeText()
+{
+    const std::optional<QString> text = ReadClipboardText();
+    return text && AgeClipboardText::Recognises(text->toStdString());
 }
 
 std::optional<QString> ReadClipboardText()

@@ -10,8 +10,9 @@
 
 namespace vellora {
 
-ClipboardDecryptDialog::ClipboardDecryptDialog(QWidget* owner)
+ClipboardDecryptDialog::ClipboardDecryptDialog(QWidget* owner, FileFormat fileFormat)
     : ClipboardDialog(owner)
+    , format(fileFormat)
 {
     DialogTemplate layout(*this, TemplateId::ClipboardDecrypt, UiText(UserTexts::ClipboardDecryptCaption), 239, 185);
     QPushButton* ok = AddButtons(layout, 165);
@@ -26,6 +27,11 @@ ClipboardDecryptDialog::ClipboardDecryptDialog(QWidget* owner)
 void ClipboardDecryptDialog::accept()
 {
     Guard([this] {
+        if (format == FileFormat::Age && ClipboardHoldsAgeText()) {
+            decrypted = DecryptAgeClipboard(passwordEdit->Utf8Passphrase(), this);
+            ClipboardDialog::accept();
+            return;
+        }
         const std::optional<Secret> password = TakePassword(*passwordEdit);
         if (!password) {
             return;

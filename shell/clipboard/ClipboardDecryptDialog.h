@@ -1,16 +1,18 @@
 #pragma once
 
+#include "files/format/FileFormat.h"
 #include "shell/clipboard/ClipboardDialog.h"
 
 namespace vellora {
 
 // Asks once for the password, previews the clipboard and on OK decrypts the clipboard as it is
-// then. It opens with the focus on OK, so Enter decrypts with the empty password.
+// then. It opens with the focus on OK, so Enter decrypts with the empty password. With the age
+// format it also opens an armored age text, with the passphrase as typed; hex text as before.
 class ClipboardDecryptDialog : public ClipboardDialog {
     Q_OBJECT
 
 public:
-    explicit ClipboardDecryptDialog(QWidget* owner);
+    explicit ClipboardDecryptDialog(QWidget* owner, FileFormat format = FileFormat::Vlx);
 
     void accept() override;
 
@@ -18,6 +20,7 @@ public:
     bool Decrypted() const { return decrypted; }
 
 private:
+    const FileFormat format;
     PasswordEdit* passwordEdit;
     bool decrypted = false;
 };

@@ -122,14 +122,15 @@ void FileCommands::ChooseFiles()
 
 void FileCommands::EncryptSelection()
 {
-    FileEncryptDialog dialog(&window);
-    RunPasswordBatch(dialog, FileBatch::Encryption(jobSettings));
+    FileEncryptDialog dialog(&window, newFileFormat);
+    jobSettings.format = newFileFormat;
+    RunPasswordBatch(dialog, [this] { return FileBatch::Encryption(jobSettings); });
 }
 
 void FileCommands::DecryptSelection()
 {
-    FileDecryptDialog dialog(&window);
-    RunPasswordBatch(dialog, FileBatch::Decryption(jobSettings));
+    FileDecryptDialog dialog(&window, newFileFormat);
+    RunPasswordBatch(dialog, [this] { return FileBatch::Decryption(jobSettings); });
 }
 
 void FileCommands::ShredSelection()
@@ -163,7 +164,7 @@ bool FileCommands::EnsureSelection()
     return true;
 }
 
-void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch& batch)
+void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const std::function<FileBatch()>& makeBatch)
 {
     if (!EnsureSelection()) {
         return;
@@ -173,8 +174,10 @@ void FileCommands::RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch&
         return;
     }
     jobSettings.password = dialog.TakePassword();
+    jobSettings.passphrase = dialog.TakePassphrase();
     jobSettings.deleteSource = dialog.DeleteSource();
     const PasswordWipe wipe(jobSettings);
+    const FileBatch batch = makeBatch();
     // Asked once for the whole batch; No leaves every file as it was.
     const std::vector<std::string> existing = batch.ExistingOutputs(selection);
     // Agreed to as the files are when they are named, so that nothing saved later is replaced.

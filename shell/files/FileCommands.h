@@ -1,13 +1,15 @@
 #pragma once
 
 #include "files/batch/FileBatch.h"
-#include "files/batch/SelectionList.h"
+#include "files/format/FileFormat.h"
 #include "files/jobs/JobSettings.h"
 #include "files/jobs/ProgressSink.h"
+#include "files/batch/SelectionList.h"
 #include "shell/files/JobBatch.h"
 
 #include <QString>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,10 @@ class FileCommands {
 public:
     FileCommands(QWidget& window, SelectionList& selection, JobSettings& jobSettings, ProgressSink& progress);
 
+    // What EncryptSelection writes; a decryption's dialog also takes, with age, a password that
+    // code page 932 cannot hold.
+    void SetFormat(FileFormat format) { newFileFormat = format; }
+
     // The open-file dialog; on OK its files replace the selection.
     void ChooseFiles();
     void EncryptSelection();
@@ -38,14 +44,16 @@ public:
 private:
     // Runs the file-open dialog when nothing is selected; false (after saying so) when still nothing is.
     bool EnsureSelection();
-    // The batch reads jobSettings, which the dialog's answers fill once it ends with OK.
-    void RunPasswordBatch(FilePasswordDialog& dialog, const FileBatch& batch);
+    // The batch is made from jobSettings once the dialog's answers fill them, since it takes the
+    // keys it needs from them when it is made.
+    void RunPasswordBatch(FilePasswordDialog& dialog, const std::function<FileBatch()>& makeBatch);
     void RunBatch(const FileBatch& batch, JobBatch::Cursor cursor, const ReplaceConsent& consent = {});
 
     QWidget& window;
     SelectionList& selection;
     JobSettings& jobSettings;
     ProgressSink& progress;
+    FileFormat newFileFormat = FileFormat::Vlx;
 };
 
 } // namespace vellora

@@ -11,8 +11,8 @@
 
 namespace vellora {
 
-FileDecryptDialog::FileDecryptDialog(QWidget* parent)
-    : FilePasswordDialog(parent)
+FileDecryptDialog::FileDecryptDialog(QWidget* parent, FileFormat fileFormat)
+    : FilePasswordDialog(parent, fileFormat)
 {
     DialogTemplate layout(*this, TemplateId::FileDecrypt, UiText(UserTexts::FileDecryptCaption), 187, 195);
     layout.Add(StandardButton::Ok, 75, 175, 50, 14, okButton);

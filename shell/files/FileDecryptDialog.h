@@ -10,7 +10,7 @@ class FileDecryptDialog : public FilePasswordDialog {
     Q_OBJECT
 
 public:
-    explicit FileDecryptDialog(QWidget* parent);
+    explicit FileDecryptDialog(QWidget* parent, FileFormat format = FileFormat::Vlx);
 };
 
 } // namespace vellora

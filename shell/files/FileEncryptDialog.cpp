@@ -8,13 +8,14 @@
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
 namespace vellora {
 
-FileEncryptDialog::FileEncryptDialog(QWidget* parent)
-    : FilePasswordDialog(parent)
+FileEncryptDialog::FileEncryptDialog(QWidget* parent, FileFormat fileFormat)
+    : FilePasswordDialog(parent, fileFormat)
     , confirmationEdit(new PasswordEdit)
 {
     DialogTemplate layout(*this, TemplateId::FileEncrypt, UiText(UserTexts::FileEncryptCaption), 187, 209);
@@ -25,6 +26,10 @@ FileEncryptDialog::FileEncryptDialog(QWidget* parent)
     layout.AddLabel(5, 10, 45, 10, UiText(UserTexts::PasswordLabel), *passwordEdit);
     layout.AddLabel(5, 30, 60, 10, UiText(UserTexts::ConfirmationLabel), *confirmationEdit);
     layout.Add(DialogItem::DeleteSource, 5, 45, 72, 16, deleteSourceBox);
+    if (format == FileFormat::Age) {
+        // Beside the box, in the room the template leaves right of it.
+        layout.Add(DialogItem::AgeFormatNote, 80, 48, 100, 10, new QLabel(UiText(UserTexts::AgeFormatNote)));
+    }
     pathListView->setFocusPolicy(Qt::NoFocus);
     pathListView->setSortingEnabled(true);
     layout.Add(DialogItem::PathList, 5, 80, 175, 105, pathListView);
@@ -32,13 +37,22 @@ FileEncryptDialog::FileEncryptDialog(QWidget* parent)
     passwordEdit->setFocus();
 }
 
-bool FileEncryptDialog::Confirms(const Secret& codePage932Password)
+bool FileEncryptDialog::Confirms(const Secret& typed, const std::optional<Secret>& codePage932Password)
 {
+    if (format == FileFormat::Age && typed.Empty()) {
+        MessageBoxes::Show(this, UiText(UserTexts::AgeEmptyPassphrase));
+        passwordEdit->setFocus();
+        return false;
+    }
     bool same = false;
-    try {
-        same = confirmationEdit->CodePage932Password() == codePage932Password;
-    } catch (const CodePage932Error&) {
-        // The password went through, so a confirmation that does not cannot be the same.
+    if (format == FileFormat::Age) {
+        same = confirmationEdit->Utf8Passphrase() == typed;
+    } else {
+        try {
+            same = confirmationEdit->CodePage932Password() == *codePage932Password;
+        } catch (const CodePage932Error&) {
+            // The password went through, so a confirmation that does not cannot be the same.
+        }
     }
     if (!same) {
         MessageBoxes::Show(this, UiText(UserTexts::ConfirmationMismatch));

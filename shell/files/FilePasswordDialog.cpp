@@ -13,13 +13,14 @@
 
 namespace vellora {
 
-FilePasswordDialog::FilePasswordDialog(QWidget* parent)
+FilePasswordDialog::FilePasswordDialog(QWidget* parent, FileFormat fileFormat)
     : GuardedDialog(parent)
     , pathListView(new QListWidget)
     , passwordEdit(new PasswordEdit)
     , deleteSourceBox(new QCheckBox(UiText(UserTexts::DeleteSourceBox)))
     , okButton(new QPushButton(UiText(UserTexts::OkButton)))
     , cancelButton(new QPushButton(UiText(UserTexts::CancelButton)))
+    , format(fileFormat)
 {
     pathListView->setViewMode(QListView::ListMode);
     pathListView->setFlow(QListView::TopToBottom);
@@ -41,16 +42,22 @@ void FilePasswordDialog::SetPaths(const SelectionList& selection)
 void FilePasswordDialog::accept()
 {
     Guard([this] {
+        Secret typed = passwordEdit->Utf8Passphrase();
+        std::optional<Secret> converted;
         try {
-            password = passwordEdit->CodePage932Password();
+            converted = ToCodePage932(typed);
         } catch (const CodePage932Error&) {
-            MessageBoxes::Show(this, UiText(UserTexts::PasswordCodePage932Refusal));
-            passwordEdit->setFocus();
+            if (format == FileFormat::Vlx) {
+                MessageBoxes::Show(this, UiText(UserTexts::PasswordCodePage932Refusal));
+                passwordEdit->setFocus();
+                return;
+            }
+        }
+        if (!Confirms(typed, converted)) {
             return;
         }
-        if (!Confirms(password)) {
-            return;
-        }
+        password = std::move(converted);
+        passphrase = std::move(typed);
         deleteSource = deleteSourceBox->isChecked();
         QDialog::accept();
     });
@@ -64,7 +71,7 @@ void FilePasswordDialog::done(int result)
     GuardedDialog::done(result);
 }
 
-bool FilePasswordDialog::Confirms(const Secret&)
+bool FilePasswordDialog::Confirms(const Secret&, const std::optional<Secret>&)
 {
     return true;
 }

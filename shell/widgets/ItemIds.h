@@ -40,6 +40,7 @@ enum class DialogItem {
     DeleteSource = 1012,
     ClipboardPreview = 1017,
     PathList = 1018,
+    AgeFormatNote = 1019,
 };
 
 // OK and Cancel carry the system's standard button ids in every dialog.

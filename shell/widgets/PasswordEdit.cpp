@@ -23,6 +23,12 @@ Secret PasswordEdit::CodePage932Password() const
     return ToCodePage932(Secret(utf8.View()));
 }
 
+Secret PasswordEdit::Utf8Passphrase() const
+{
+    const WipedUtf8 utf8(text());
+    return Secret(utf8.View());
+}
+
 void PasswordEdit::Wipe()
 {
     // Held across setText, which drops the entry's own reference to the buffer (and the undo

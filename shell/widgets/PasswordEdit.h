@@ -19,6 +19,8 @@ public:
     // The text as code page 932 bytes; it stays in the entry. Raises CodePage932Error for text
     // that code page 932 cannot represent.
     Secret CodePage932Password() const;
+    // The text as its UTF-8 bytes, as age takes a passphrase; it stays in the entry.
+    Secret Utf8Passphrase() const;
 
     // Empties the entry and its undo history, overwriting the characters it held.
     void Wipe();

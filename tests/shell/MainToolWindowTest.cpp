@@ -377,7 +377,8 @@ void MainToolWindowTest::contextMenuEntryOpensTheAboutBox()
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&window, &click);
     QVERIFY(menuAnswer.Answered());
-    QCOMPARE(entries, (QStringList { UiText(UserTexts::AboutEntry), ClipboardClearEntry() }));
+    QCOMPARE(entries,
+        (QStringList { UiText(UserTexts::AboutEntry), ClipboardClearEntry(), UiText(UserTexts::AgeFormatEntry) }));
     QVERIFY(about && about->Answered());
     QCOMPARE(opened, QStringLiteral("vellora::AboutDialog"));
     QVERIFY(window.isVisible());
@@ -399,7 +400,7 @@ void MainToolWindowTest::contextMenuLacksTheVersionEntryWithoutItsText()
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&window, &click);
     QVERIFY(menu.Answered());
-    QCOMPARE(entries, QStringList { ClipboardClearEntry() });
+    QCOMPARE(entries, (QStringList { ClipboardClearEntry(), UiText(UserTexts::AgeFormatEntry) }));
 }
 
 void MainToolWindowTest::helpFailsWithAMessageWhenTheDocumentIsMissing()

@@ -631,8 +631,11 @@ void FileCommandsTest::okHandsOverTheCodePage932BytesAndEmptiesTheEntries()
 
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     const std::string expected = ToCodePage932(password.toStdString());
-    QCOMPARE(
-        QByteArray::fromStdString(std::string(dialog->TakePassword().View())), QByteArray::fromStdString(expected));
+    const std::optional<Secret> taken = dialog->TakePassword();
+    QVERIFY(taken.has_value());
+    QCOMPARE(QByteArray::fromStdString(std::string(taken->View())), QByteArray::fromStdString(expected));
+    // The same text as typed, for age files.
+    QCOMPARE(QByteArray::fromStdString(std::string(dialog->TakePassphrase().View())), password.toUtf8());
     for (QLineEdit* entry : entries) {
         QCOMPARE(entry->text(), QString());
     }
