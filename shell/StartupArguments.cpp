@@ -39,18 +39,24 @@ bool Contains(std::span<const std::string_view> names, std::string_view argument
     return std::find(names.begin(), names.end(), argument) != names.end();
 }
 
-bool IsEncryptedName(const std::string& path)
+bool EndsWithInAnyCase(const std::string& path, std::string_view extension)
 {
-    constexpr std::size_t Length = EncryptedExtension.size();
-    if (path.size() < Length) {
+    if (path.size() < extension.size()) {
         return false;
     }
-    return std::equal(path.end() - Length, path.end(), EncryptedExtension.begin(), EncryptedExtension.end(),
-        [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    return std::equal(path.end() - static_cast<std::ptrdiff_t>(extension.size()), path.end(), extension.begin(),
+        extension.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
 }
 
-// A file manager opens .VLX files with the program: they are decrypted, as a drop on FileUnlock
-// would do. A folder is never taken for one, whatever its name.
+bool IsEncryptedName(const std::string& path)
+{
+    return EndsWithInAnyCase(path, EncryptedExtension) || EndsWithInAnyCase(path, AgeExtension);
+}
+
+// A file manager opens .VLX and .age files with the program: they are decrypted, as a drop on
+// FileUnlock would do. A folder is never taken for one, whatever its name.
 bool AllEncryptedFiles(const std::vector<std::string>& paths)
 {
     return !paths.empty() && std::all_of(paths.begin(), paths.end(), [](const std::string& path) {

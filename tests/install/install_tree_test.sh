@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop reads from it: the tree, the
 # menu entry, the software centre's description, the icons, the manual pages, and that the
-# desktop's own tools take the .VLX type and its default program from the installed files alone.
+# desktop's own tools take the .VLX and age types and their default program from the installed
+# files alone.
 # Usage: install_tree_test.sh <build folder> <version>
 build=$1
 version=$2
@@ -76,6 +77,26 @@ for name in x.VLX x.vlx report.txt.VLX 'メモ 1.VLX' x.txt x.VLX.txt VLX; do
 done
 default=$("${desktop_view[@]}" xdg-mime query default "$ours")
 [[ $default == "$app_id.desktop" ]] || fail "the default program for .VLX files is '$default'"
+
+# age files by their name, or without one by their first line, binary or armored.
+age=application/x-age-encrypted
+printf 'age-encryption.org/v1\n-> scrypt c2FsdA 18\n' >"$scratch/files/binary"
+printf -- '-----BEGIN AGE ENCRYPTED FILE-----\nYWdl\n-----END AGE ENCRYPTED FILE-----\n' >"$scratch/files/armored"
+printf 'some bytes' >"$scratch/files/report.txt.age"
+printf 'some bytes' >"$scratch/files/x.AGE"
+printf 'age-encryption.org/v2\n' >"$scratch/files/other-version"
+printf 'some bytes' >"$scratch/files/page"
+for name in binary armored report.txt.age x.AGE other-version page; do
+    type=$("${desktop_view[@]}" xdg-mime query filetype "$scratch/files/$name")
+    if [[ $name == other-version || $name == page ]]; then
+        [[ $type != "$age" ]] || fail "$name was taken for an age file"
+    else
+        [[ $type == "$age" ]] || fail "$name has the type '$type'"
+    fi
+done
+default=$("${desktop_view[@]}" xdg-mime query default "$age")
+[[ $default == "$app_id.desktop" ]] || fail "the default program for age files is '$default'"
+
 comment=$("${desktop_view[@]}" mimetype --brief --describe "$scratch/files/x.VLX")
 [[ $comment == 'Vellora encrypted file' ]] || fail "the type's English comment is '$comment'"
 comment=$("${desktop_view[@]}" mimetype --brief --describe --language=ja "$scratch/files/x.VLX" 2>/dev/null)

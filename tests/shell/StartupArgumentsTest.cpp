@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, StartupOpeningTest,
             { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" } },
         OpeningCase {
             "OneFileNotEncrypted", { "/d/a.VLX", "/d/b.txt" }, DropCommand::None, { "/d/a.VLX", "/d/b.txt" } },
+        OpeningCase { "AgeFilesBesideLegacyOnes", { "/d/a.age", "/d/b.AGE", "/d/c.VLX" }, DropCommand::FileUnlock,
+            { "/d/a.age", "/d/b.AGE", "/d/c.VLX" } },
+        OpeningCase { "AgeOnlyAsTheExtension", { "/d/a.age.txt", "/d/page", "/d/a.age" }, DropCommand::None,
+            { "/d/a.age.txt", "/d/page", "/d/a.age" } },
         OpeningCase {
             "ExtensionOnlyAtTheEnd", { "/d/a.VLX.txt", "/d/aVLX" }, DropCommand::None, { "/d/a.VLX.txt", "/d/aVLX" } },
         OpeningCase {
