@@ -1,5 +1,13 @@
+#include "tests/support/ClipboardTestSupport.h"
 #include "tests/support/WidgetTestSupport.h"
 
+#include "age/AgeEncryptor.h"
+#include "age/AgeError.h"
+#include "age/MemorySink.h"
+#include "age/WrappedFileKey.h"
+#include "age/X25519Identity.h"
+#include "texts/CodePage932.h"
+#include "clipboard/SettingsFile.h"
 #include "files/format/CipherFileHeader.h"
 #include "files/io/FileError.h"
 #include "files/jobs/FileJobs.h"
@@ -18,9 +26,11 @@
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
@@ -123,6 +133,44 @@ bool RefusedAtEverySecond(std::string_view right, std::string_view wrong)
     return true;
 }
 
+QByteArray AgeFile(const QByteArray& plain, const WrappedFileKey& key)
+{
+    MemorySink file;
+    AgeEncryptor encryptor(file, key);
+    encryptor.Write(std::span(reinterpret_cast<const std::uint8_t*>(plain.constData()), plain.size()));
+    encryptor.Finish();
+    return QByteArray::fromStdString(file.Text());
+}
+
+QByteArray PassphraseAgeFile(const QByteArray& plain, const QString& passphrase)
+{
+    return AgeFile(plain, WrappedFileKey::ForPassphrase(Secret(passphrase.toUtf8().toStdString())));
+}
+
+// Chooses the age entry of the window's context menu; returns whether it showed checked.
+bool ChooseTheAgeEntry(QWidget& window)
+{
+    bool wasChecked = false;
+    const ModalAnswer menu([&](QWidget& popup) {
+        for (QAction* action : static_cast<QMenu&>(popup).actions()) {
+            if (action->text() == UiText(UserTexts::AgeFormatEntry)) {
+                wasChecked = action->isChecked();
+                static_cast<QMenu&>(popup).setActiveAction(action);
+            }
+        }
+        QTest::keyClick(&popup, Qt::Key_Return);
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&window, &click);
+    return wasChecked;
+}
+
+QByteArray SettingsText()
+{
+    QFile file(QString::fromStdString(SettingsFilePath()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class FileCommandsTest : public QObject {
@@ -169,12 +217,23 @@ private slots:
     void startupAndHandOverActAsADropOnItsButton_data();
     void startupAndHandOverActAsADropOnItsButton();
     void handOverDuringACommandWaitsForItsEnd();
+    void ageEntryIsRememberedAndKeepsTheOtherSettings();
+    void ageEntryThatCannotBeSavedIsSaidAndStillHolds();
+    void ageNoteOnlyWhileTheAgeEntryIsOn_data();
+    void ageNoteOnlyWhileTheAgeEntryIsOn();
+    void ageRoundTripThroughTheDialogsAndADrop();
+    void agePassphraseRefusals_data();
+    void agePassphraseRefusals();
+    void decryptionOpensLegacyAndAgeFilesInOneBatch_data();
+    void decryptionOpensLegacyAndAgeFilesInOneBatch();
+    void ageFileForKeysIsNamedWithTheIdentityOption();
 
 private:
     void Choose(const std::vector<std::string>& paths);
     void Click(WindowItem itemId);
     void Drop(const QList<QUrl>& urls, QPoint point);
 
+    std::optional<ScratchConfiguration> configuration;
     std::optional<MessageRecorder> messages;
     std::optional<MainToolWindow> window;
     std::optional<ScratchFolder> folder;
@@ -184,6 +243,8 @@ private:
 
 void FileCommandsTest::init()
 {
+    // The user's own settings play no part, and the age entry starts off.
+    configuration.emplace();
     messages.emplace();
     folder.emplace();
     window.emplace();
@@ -202,6 +263,7 @@ void FileCommandsTest::cleanup()
     window.reset();
     folder.reset();
     messages.reset();
+    configuration.reset();
 }
 
 void FileCommandsTest::Choose(const std::vector<std::string>& paths)
@@ -1061,6 +1123,206 @@ void FileCommandsTest::handOverDuringACommandWaitsForItsEnd()
     QCOMPARE(listed, Texts({ b }));
     QTRY_COMPARE(Texts(window->Selection()), Texts({ a, b }));
     QVERIFY(messages->shown.empty());
+}
+
+// The entry is written beside what the file holds and read by the next window; off again, the
+// next encryption writes `.VLX` files as before.
+void FileCommandsTest::ageEntryIsRememberedAndKeepsTheOtherSettings()
+{
+    configuration->WriteSettings("; mine\n[clipboard]\nseed=0x1234\n");
+    QVERIFY(!ChooseTheAgeEntry(*window));
+    QCOMPARE(SettingsText(), QByteArray("; mine\n[clipboard]\nseed=0x1234\n\n[encryption]\nformat=age\n"));
+    QCOMPARE(window->NewFileFormat(), FileFormat::Age);
+    window.emplace();
+    window->show();
+    QCOMPARE(window->NewFileFormat(), FileFormat::Age);
+    QVERIFY(ChooseTheAgeEntry(*window));
+    QCOMPARE(SettingsText(), QByteArray("; mine\n[clipboard]\nseed=0x1234\n\n[encryption]\nformat=vlx\n"));
+
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+    Click(WindowItem::FileLock);
+    QVERIFY(Exists(a + ".VLX"));
+    QVERIFY(!Exists(a + ".age"));
+    QCOMPARE(messages->Texts(), QStringList { Encrypted });
+}
+
+void FileCommandsTest::ageEntryThatCannotBeSavedIsSaidAndStillHolds()
+{
+    // A FIFO where the file should be is never replaced by one.
+    const QString file = QString::fromStdString(SettingsFilePath());
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    QVERIFY(!ChooseTheAgeEntry(*window));
+    QCOMPARE(messages->shown.size(), std::size_t { 1 });
+    const QString notSaved = UiText(FillText(UserTexts::SettingNotSaved, { SettingsFilePath() }));
+    QVERIFY2(messages->shown.front().text.startsWith(notSaved), qPrintable(messages->shown.front().text));
+    QVERIFY(!QFileInfo(file).isFile());
+    QCOMPARE(window->NewFileFormat(), FileFormat::Age);
+}
+
+void FileCommandsTest::ageNoteOnlyWhileTheAgeEntryIsOn_data()
+{
+    QTest::addColumn<bool>("age");
+    QTest::newRow("legacy") << false;
+    QTest::newRow("age") << true;
+}
+
+// The note is there only for age, fits its text, and lies inside the dialog clear of every
+// other control.
+void FileCommandsTest::ageNoteOnlyWhileTheAgeEntryIsOn()
+{
+    QFETCH(bool, age);
+    window->SetAgeFormat(age);
+    Choose({ folder->Write("A.txt", "ay") });
+    QString note;
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        auto* label = dialog.findChild<QLabel*>(DialogTemplate::ItemName(DialogItem::AgeFormatNote));
+        if (label != nullptr) {
+            note = label->text();
+            QVERIFY(label->isVisible());
+            QVERIFY(dialog.rect().contains(label->geometry()));
+            QVERIFY(label->width() >= label->sizeHint().width());
+            for (QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                QVERIFY2(other == label || !other->isVisible() || !other->geometry().intersects(label->geometry()),
+                    qPrintable(other->objectName()));
+            }
+        }
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    Click(WindowItem::FileLock);
+    QVERIFY(encrypt.Answered());
+    QCOMPARE(note, age ? UiText(UserTexts::AgeFormatNote) : QString());
+}
+
+// A passphrase that code page 932 cannot hold makes an age file that opens again, through the
+// button and through a drop on the decrypt button.
+void FileCommandsTest::ageRoundTripThroughTheDialogsAndADrop()
+{
+    window->SetAgeFormat(true);
+    const QString passphrase = QStringLiteral("비밀 \U0001F511 ～");
+    const QByteArray plain(70000, 'p');
+    const std::string a = folder->Write("A.bin", plain);
+    const std::string b = folder->Write("B.txt", "bee");
+    Choose({ a, b });
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        Item<QLineEdit>(dialog, DialogItem::Password)->setText(passphrase);
+        Item<QLineEdit>(dialog, DialogItem::Confirmation)->setText(passphrase);
+        Item<QCheckBox>(dialog, DialogItem::DeleteSource)->setChecked(true);
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
+    });
+    Click(WindowItem::FileLock);
+    QCOMPARE(messages->Texts(), QStringList { Encrypted });
+    QVERIFY(!Exists(a) && !Exists(b) && !Exists(a + ".VLX"));
+    QVERIFY(ReadAll(a + ".age").startsWith("age-encryption.org/v1\n-> scrypt "));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    messages->shown.clear();
+    Choose({ a + ".age" });
+    const ModalAnswer decrypt([&](QWidget& dialog) {
+        Item<QLineEdit>(dialog, DialogItem::FileDecryptPassword)->setText(passphrase);
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
+    });
+    Click(WindowItem::FileUnlock);
+    QCOMPARE(messages->Texts(), QStringList { Decrypted });
+    QCOMPARE(ReadAll(a), plain);
+
+    messages->shown.clear();
+    const ModalAnswer dropped([&](QWidget& dialog) {
+        Item<QLineEdit>(dialog, DialogItem::FileDecryptPassword)->setText(passphrase);
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
+    });
+    const QRect unlock
+        = window->findChild<PictureButton*>(DialogTemplate::ItemName(WindowItem::FileUnlock))->geometry();
+    Drop({ QUrl::fromLocalFile(Text(b + ".age")) }, unlock.center());
+    QVERIFY(dropped.Answered());
+    QCOMPARE(messages->Texts(), QStringList { Decrypted });
+    QCOMPARE(ReadAll(b), QByteArray("bee"));
+}
+
+void FileCommandsTest::agePassphraseRefusals_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QString() << QString() << UiText(UserTexts::AgeEmptyPassphrase);
+    // One pair of code page 932 bytes, but two UTF-8 texts: age would not open one with the other.
+    QTest::newRow("same code page 932 bytes") << QStringLiteral("a\u301C") << QStringLiteral("a\uFF5E") << Mismatch;
+    QTest::newRow("outside code page 932, mismatched")
+        << QStringLiteral("비밀") << QStringLiteral("비밀번호") << Mismatch;
+}
+
+void FileCommandsTest::agePassphraseRefusals()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, message);
+    window->SetAgeFormat(true);
+    const std::string a = folder->Write("A.txt", "ay");
+    Choose({ a });
+    bool stayedOpen = false;
+    const ModalAnswer encrypt([&](QWidget& dialog) {
+        Item<QLineEdit>(dialog, DialogItem::Password)->setText(password);
+        Item<QLineEdit>(dialog, DialogItem::Confirmation)->setText(confirmation);
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    Click(WindowItem::FileLock);
+    QVERIFY(stayedOpen);
+    QCOMPARE(messages->Texts(), QStringList { message });
+    QVERIFY(!Exists(a + ".age") && !Exists(a + ".VLX"));
+    QCOMPARE(Texts(window->Selection()), Texts({ a }));
+}
+
+void FileCommandsTest::decryptionOpensLegacyAndAgeFilesInOneBatch_data()
+{
+    QTest::addColumn<bool>("age");
+    QTest::newRow("age entry off") << false;
+    QTest::newRow("age entry on") << true;
+}
+
+// Whatever the entry says, age passphrase files open beside `.VLX` files, known by their first
+// bytes, whatever their name; one with another passphrase is skipped as a `.VLX` file is.
+void FileCommandsTest::decryptionOpensLegacyAndAgeFilesInOneBatch()
+{
+    QFETCH(bool, age);
+    const std::string legacy = folder->Write("L.txt", "legacy");
+    Choose({ legacy });
+    const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+    Click(WindowItem::FileLock);
+    QVERIFY(QFile::remove(Text(legacy)));
+    window->SetAgeFormat(age);
+    const std::string modern = folder->Write("M.txt.age", PassphraseAgeFile("modern", "pw"));
+    const std::string unnamed = folder->Write("U.data", PassphraseAgeFile("unnamed", "pw"));
+    const std::string other = folder->Write("O.txt.age", PassphraseAgeFile("other", "not pw"));
+    messages->shown.clear();
+
+    Choose({ modern, legacy + ".VLX", other, unnamed });
+    const ModalAnswer decrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+    Click(WindowItem::FileUnlock);
+    QCOMPARE(messages->Texts(), (QStringList { WrongPassword(other), Decrypted }));
+    QCOMPARE(ReadAll(folder->Path("M.txt")), QByteArray("modern"));
+    QCOMPARE(ReadAll(legacy), QByteArray("legacy"));
+    QCOMPARE(ReadAll(folder->Path("U")), QByteArray("unnamed"));
+    QVERIFY(!Exists(folder->Path("O.txt")));
+    QVERIFY(Exists(other));
+}
+
+void FileCommandsTest::ageFileForKeysIsNamedWithTheIdentityOption()
+{
+    const X25519Identity identity = X25519Identity::Generate();
+    const std::string keyed = folder->Write(
+        "K.txt.age", AgeFile("for keys", WrappedFileKey::ForRecipients(std::vector { identity.Recipient() })));
+    Choose({ keyed });
+    const ModalAnswer decrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+    Click(WindowItem::FileUnlock);
+    const QString expected = UiText(AgeErrorMessage(AgeError(AgeErrorCause::IdentityNeeded), keyed));
+    QCOMPARE(messages->Texts(), (QStringList { expected, Decrypted }));
+    QVERIFY(expected.contains(Text(keyed)) && expected.contains(QStringLiteral("vellora-cli --identity")));
+    QVERIFY(!Exists(folder->Path("K.txt")));
+    QVERIFY(Exists(keyed));
 }
 
 QTEST_MAIN(FileCommandsTest)
