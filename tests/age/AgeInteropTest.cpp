@@ -1,6 +1,7 @@
 #include "tests/age/AgeTestSupport.h"
 
 #include "age/X25519Identity.h"
+#include "clipboard/AgeClipboardText.h"
 #include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,27 @@ TEST_P(AgeInterop, WithAPassphraseBothWays)
     keys.SetPassphrase(passphrase.Clone());
     ExpectWeDecrypt(OnTerminal() + " -p -a", keys);
 }
+
+// The window's clipboard text: an armored age text that age opens, and age's own that we open.
+class AgeClipboardInterop : public AgeInterop { };
+
+TEST_P(AgeClipboardInterop, ArmoredTextWithAPassphraseBothWays)
+{
+    const std::string text(plain.begin(), plain.end());
+    const std::string armored = AgeClipboardText::Encrypt(text, passphrase);
+    ExpectAgeDecrypts(std::vector<std::uint8_t>(armored.begin(), armored.end()), OnTerminal());
+
+    std::remove((folder / "theirs.age").c_str());
+    ASSERT_EQ(
+        RunShell(OnTerminal() + " -p -a -o " + Quoted(folder / "theirs.age") + " " + Quoted(folder / "plain")), 0);
+    const std::vector<std::uint8_t> theirs = test::ReadBytes(folder / "theirs.age");
+    const std::string decrypted = AgeClipboardText::Decrypt(std::string(theirs.begin(), theirs.end()), passphrase);
+    // The clipboard's text ends at its first NUL.
+    EXPECT_EQ(decrypted, text.substr(0, text.find('\0')));
+}
+
+// Empty, one byte, and the longest text the clipboard converts.
+INSTANTIATE_TEST_SUITE_P(Sizes, AgeClipboardInterop, ::testing::Values(0, 1, 32768));
 
 // Empty, one byte, around one chunk, and a few MiB.
 INSTANTIATE_TEST_SUITE_P(Sizes, AgeInterop, ::testing::Values(0, 1, 65535, 65536, 65537, 3 * 1024 * 1024 + 5));

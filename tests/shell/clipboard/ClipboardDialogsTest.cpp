@@ -1,6 +1,14 @@
 #include "tests/support/ClipboardTestSupport.h"
 #include "tests/support/WidgetTestSupport.h"
 
+#include "age/AgeEncryptor.h"
+#include "age/AgeError.h"
+#include "age/ArmorReader.h"
+#include "age/MemorySink.h"
+#include "age/WrappedFileKey.h"
+#include "age/X25519Identity.h"
+#include "texts/CodePage932.h"
+#include "clipboard/AgeClipboardText.h"
 #include "clipboard/HexText.h"
 #include "shell/MainToolWindow.h"
 #include "shell/clipboard/ClipboardDecryptDialog.h"
@@ -57,6 +65,11 @@ private slots:
     void CommandsRunOneFreshDialogEach();
     void FailureInADialogEndsItAndLeavesTheCommand_data();
     void FailureInADialogEndsItAndLeavesTheCommand();
+    void AgeRoundTripThroughTheWindow();
+    void AgeEncryptionRefusals_data();
+    void AgeEncryptionRefusals();
+    void AgeDecryptionOpensArmorAndHexAlike_data();
+    void AgeDecryptionOpensArmorAndHexAlike();
 
 private:
     std::unique_ptr<ScratchConfiguration> configuration;
@@ -71,13 +84,13 @@ const QString SecretHint = QStringLiteral("x-kde-passwordManagerHint");
 
 enum class Kind { Encrypt, Decrypt };
 
-std::unique_ptr<ClipboardDialog> OpenDialog(Kind kind)
+std::unique_ptr<ClipboardDialog> OpenDialog(Kind kind, FileFormat format = FileFormat::Vlx)
 {
     std::unique_ptr<ClipboardDialog> dialog;
     if (kind == Kind::Encrypt) {
-        dialog = std::make_unique<ClipboardEncryptDialog>(nullptr);
+        dialog = std::make_unique<ClipboardEncryptDialog>(nullptr, format);
     } else {
-        dialog = std::make_unique<ClipboardDecryptDialog>(nullptr);
+        dialog = std::make_unique<ClipboardDecryptDialog>(nullptr, format);
     }
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
@@ -132,6 +145,26 @@ QString Converted(Kind kind, const QString& text, const QString& password)
     std::string plain = DecryptClipboardText(bytes, secret);
     plain.erase(std::min(plain.find('\0'), plain.size()));
     return QString::fromStdString(FromCodePage932(plain));
+}
+
+Secret Utf8(const QString& text)
+{
+    return Secret(text.toUtf8().toStdString());
+}
+
+QString AgeText(const QString& text, const WrappedFileKey& key)
+{
+    MemorySink armored;
+    AgeEncryptor encryptor(armored, key, AgeEncryptor::Form::Armored);
+    const QByteArray bytes = text.toUtf8();
+    encryptor.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+    encryptor.Finish();
+    return QString::fromStdString(armored.Text());
+}
+
+QString AgeRefusal(AgeErrorCause cause)
+{
+    return UiText(AgeErrorMessage(AgeError(cause), std::string(UserTexts::ClipboardTextName)));
 }
 
 QStringList ItemNames(std::initializer_list<ItemId> ids)
@@ -614,6 +647,110 @@ void ClipboardDialogsTest::FailureInADialogEndsItAndLeavesTheCommand()
     } else {
         QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
     }
+}
+
+// Through the window with the age entry on: an armored age text that opens with the passphrase,
+// one longer than the legacy fields take and outside code page 932.
+void ClipboardDialogsTest::AgeRoundTripThroughTheWindow()
+{
+    const ScratchConfiguration own;
+    const QString plain = QStringLiteral("秘密の \U0001F511 text\nline two");
+    // Typed key by key, through the fields' validators.
+    const QString passphrase = QString(60, u'x') + QStringLiteral("비밀");
+    TestClipboard::PutText(plain);
+    MainToolWindow window;
+    window.show();
+    window.SetAgeFormat(true);
+    {
+        const ModalAnswer answer([&](QWidget& modal) { Confirm(modal, Kind::Encrypt, passphrase, passphrase); });
+        window.OnCripLock();
+        QVERIFY(answer.Answered());
+    }
+    const QString armored = TestClipboard::Text();
+    QVERIFY2(armored.startsWith(
+                 QString::fromLatin1(ArmorReader::BeginLine.data(), qsizetype(ArmorReader::BeginLine.size()))),
+        qPrintable(armored));
+    QCOMPARE(TestClipboard::Formats(), QStringList { QStringLiteral("text/plain") });
+    QCOMPARE(QString::fromStdString(AgeClipboardText::Decrypt(armored.toStdString(), Utf8(passphrase))), plain);
+    {
+        const ModalAnswer answer([&](QWidget& modal) { Confirm(modal, Kind::Decrypt, passphrase, {}); });
+        window.OnCripUnlock();
+        QVERIFY(answer.Answered());
+    }
+    QCOMPARE(TestClipboard::Text(), plain);
+    QCOMPARE(TestClipboard::Data(SecretHint), QByteArray("secret"));
+    QCOMPARE(messages->Texts(), QStringList());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void ClipboardDialogsTest::AgeEncryptionRefusals_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QString() << QString() << UiText(UserTexts::AgeEmptyPassphrase);
+    QTest::newRow("mismatch") << QStringLiteral("secret") << QStringLiteral("Secret") << Mismatch;
+    // One pair of code page 932 bytes, two UTF-8 texts.
+    QTest::newRow("same code page 932 bytes") << QStringLiteral("a\u301C") << QStringLiteral("a\uFF5E") << Mismatch;
+}
+
+void ClipboardDialogsTest::AgeEncryptionRefusals()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, message);
+    TestClipboard::PutText(QStringLiteral("plain"));
+    const auto dialog = OpenDialog(Kind::Encrypt, FileFormat::Age);
+    Confirm(*dialog, Kind::Encrypt, password, confirmation);
+    QCOMPARE(messages->Texts(), QStringList { message });
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(TestClipboard::Text(), QStringLiteral("plain"));
+}
+
+void ClipboardDialogsTest::AgeDecryptionOpensArmorAndHexAlike_data()
+{
+    QTest::addColumn<FileFormat>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString plain = QStringLiteral("明日の合言葉");
+    const QString armored = AgeText(plain, WrappedFileKey::ForPassphrase(Utf8("pw")));
+    QTest::newRow("armor") << FileFormat::Age << armored << "pw" << plain << QStringList();
+    QTest::newRow("armor after blank lines")
+        << FileFormat::Age << QStringLiteral("\n  \n") + armored << "pw" << plain << QStringList();
+    QTest::newRow("hex text as before") << FileFormat::Age << Converted(Kind::Encrypt, plain, "pw") << "pw" << plain
+                                        << QStringList();
+    QTest::newRow("wrong passphrase") << FileFormat::Age << armored << "other" << armored
+                                      << QStringList { UiText(UserTexts::ClipboardWrongPassword) };
+    QString cut = armored;
+    cut.chop(qsizetype(ArmorReader::EndLine.size()) + 1);
+    QTest::newRow("cut") << FileFormat::Age << cut << "pw" << cut
+                         << QStringList { AgeRefusal(AgeErrorCause::ArmorMalformed) };
+    const X25519Identity identity = X25519Identity::Generate();
+    const QString forKeys = AgeText(plain, WrappedFileKey::ForRecipients(std::vector { identity.Recipient() }));
+    QTest::newRow("made for keys") << FileFormat::Age << forKeys << "pw" << forKeys
+                                   << QStringList { AgeRefusal(AgeErrorCause::IdentityNeeded) };
+    // With the entry off the armor is taken for hex text, as every text was before.
+    QTest::newRow("armor, entry off") << FileFormat::Vlx << armored << "pw" << Converted(Kind::Decrypt, armored, "pw")
+                                      << QStringList();
+}
+
+// OK ends the dialog in every case; only a text that was decrypted leaves the clipboard.
+void ClipboardDialogsTest::AgeDecryptionOpensArmorAndHexAlike()
+{
+    QFETCH(FileFormat, format);
+    QFETCH(QString, text);
+    QFETCH(QString, passphrase);
+    QFETCH(QString, result);
+    QFETCH(QStringList, shown);
+    TestClipboard::PutText(text);
+    const auto dialog = OpenDialog(Kind::Decrypt, format);
+    Confirm(*dialog, Kind::Decrypt, passphrase, {});
+    QCOMPARE(messages->Texts(), shown);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(TestClipboard::Text(), result);
 }
 
 } // namespace vellora
