@@ -24,6 +24,12 @@ ScratchConfiguration::~ScratchConfiguration()
     }
 }
 
+QByteArray ScratchConfiguration::Settings() const
+{
+    QFile file(folder.filePath(QStringLiteral("Vellora/vellora.conf")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void ScratchConfiguration::WriteSettings(const QByteArray& contents) const
 {
     QDir(folder.path()).mkpath(QStringLiteral("Vellora"));

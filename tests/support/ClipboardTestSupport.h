@@ -17,6 +17,8 @@ public:
     ScratchConfiguration& operator=(const ScratchConfiguration&) = delete;
 
     void WriteSettings(const QByteArray& contents) const;
+    // The settings file's text; empty when there is none.
+    QByteArray Settings() const;
 
 private:
     QTemporaryDir folder;

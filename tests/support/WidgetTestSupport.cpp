@@ -4,11 +4,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -94,6 +96,23 @@ void ModalAnswer::Poll()
     }
     answered = true;
     answer(*modal);
+}
+
+bool ChooseContextMenuEntry(QWidget& window, const QString& entry)
+{
+    bool wasChecked = false;
+    const ModalAnswer menu([&](QWidget& popup) {
+        for (QAction* action : static_cast<QMenu&>(popup).actions()) {
+            if (action->text() == entry) {
+                wasChecked = action->isChecked();
+                static_cast<QMenu&>(popup).setActiveAction(action);
+            }
+        }
+        QTest::keyClick(&popup, Qt::Key_Return);
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&window, &click);
+    return wasChecked;
 }
 
 QStringList ListTexts(QWidget& dialog, ItemId itemId)

@@ -60,6 +60,9 @@ private:
     bool answered = false;
 };
 
+// Chooses the entry of the window's context menu by its text; returns whether it showed checked.
+bool ChooseContextMenuEntry(QWidget& window, const QString& entry);
+
 // The text of every item of the item view with the given item id, top to bottom.
 QStringList ListTexts(QWidget& dialog, ItemId itemId);
 

@@ -10,12 +10,10 @@
 #include "shell/widgets/UiText.h"
 #include "texts/UserTexts.h"
 
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -53,26 +51,7 @@ void DecryptThroughTheWindow(MainToolWindow& window)
 // Chooses the clearing entry of the window's context menu; returns whether it showed checked.
 bool ChooseTheClearingEntry(MainToolWindow& window)
 {
-    const QString entry = UiText(FillText(UserTexts::ClipboardClearEntry, { "10" }));
-    bool wasChecked = false;
-    const ModalAnswer menu([&](QWidget& popup) {
-        for (QAction* action : static_cast<QMenu&>(popup).actions()) {
-            if (action->text() == entry) {
-                wasChecked = action->isChecked();
-                static_cast<QMenu&>(popup).setActiveAction(action);
-            }
-        }
-        QTest::keyClick(&popup, Qt::Key_Return);
-    });
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(&window, &click);
-    return wasChecked;
-}
-
-QByteArray SettingsText()
-{
-    QFile file(QString::fromStdString(SettingsFilePath()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ChooseContextMenuEntry(window, UiText(FillText(UserTexts::ClipboardClearEntry, { "10" })));
 }
 
 } // namespace
@@ -196,10 +175,10 @@ void ClipboardClearingTest::menuEntryIsRememberedAndKeepsTheOtherSettings()
         const auto window = OpenWindow();
         QVERIFY(!ChooseTheClearingEntry(*window));
     }
-    QCOMPARE(SettingsText(), QByteArray("; mine\n[clipboard]\nseed=0x1234\nclear=true\n"));
+    QCOMPARE(configuration->Settings(), QByteArray("; mine\n[clipboard]\nseed=0x1234\nclear=true\n"));
     const auto window = OpenWindow();
     QVERIFY(ChooseTheClearingEntry(*window));
-    QCOMPARE(SettingsText(), QByteArray("; mine\n[clipboard]\nseed=0x1234\nclear=false\n"));
+    QCOMPARE(configuration->Settings(), QByteArray("; mine\n[clipboard]\nseed=0x1234\nclear=false\n"));
     TestClipboard::PutText(
         QString::fromStdString(EncryptClipboardText(Plain.toStdString(), Password.toStdString(), 0x1234)));
     DecryptThroughTheWindow(*window);

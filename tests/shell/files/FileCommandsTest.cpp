@@ -26,11 +26,9 @@
 #include "texts/UserTexts.h"
 
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
@@ -145,30 +143,6 @@ QByteArray AgeFile(const QByteArray& plain, const WrappedFileKey& key)
 QByteArray PassphraseAgeFile(const QByteArray& plain, const QString& passphrase)
 {
     return AgeFile(plain, WrappedFileKey::ForPassphrase(Secret(passphrase.toUtf8().toStdString())));
-}
-
-// Chooses the age entry of the window's context menu; returns whether it showed checked.
-bool ChooseTheAgeEntry(QWidget& window)
-{
-    bool wasChecked = false;
-    const ModalAnswer menu([&](QWidget& popup) {
-        for (QAction* action : static_cast<QMenu&>(popup).actions()) {
-            if (action->text() == UiText(UserTexts::AgeFormatEntry)) {
-                wasChecked = action->isChecked();
-                static_cast<QMenu&>(popup).setActiveAction(action);
-            }
-        }
-        QTest::keyClick(&popup, Qt::Key_Return);
-    });
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(&window, &click);
-    return wasChecked;
-}
-
-QByteArray SettingsText()
-{
-    QFile file(QString::fromStdString(SettingsFilePath()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -1130,14 +1104,14 @@ void FileCommandsTest::handOverDuringACommandWaitsForItsEnd()
 void FileCommandsTest::ageEntryIsRememberedAndKeepsTheOtherSettings()
 {
     configuration->WriteSettings("; mine\n[clipboard]\nseed=0x1234\n");
-    QVERIFY(!ChooseTheAgeEntry(*window));
-    QCOMPARE(SettingsText(), QByteArray("; mine\n[clipboard]\nseed=0x1234\n\n[encryption]\nformat=age\n"));
+    QVERIFY(!ChooseContextMenuEntry(*window, UiText(UserTexts::AgeFormatEntry)));
+    QCOMPARE(configuration->Settings(), QByteArray("; mine\n[clipboard]\nseed=0x1234\n\n[encryption]\nformat=age\n"));
     QCOMPARE(window->NewFileFormat(), FileFormat::Age);
     window.emplace();
     window->show();
     QCOMPARE(window->NewFileFormat(), FileFormat::Age);
-    QVERIFY(ChooseTheAgeEntry(*window));
-    QCOMPARE(SettingsText(), QByteArray("; mine\n[clipboard]\nseed=0x1234\n\n[encryption]\nformat=vlx\n"));
+    QVERIFY(ChooseContextMenuEntry(*window, UiText(UserTexts::AgeFormatEntry)));
+    QCOMPARE(configuration->Settings(), QByteArray("; mine\n[clipboard]\nseed=0x1234\n\n[encryption]\nformat=vlx\n"));
 
     const std::string a = folder->Write("A.txt", "ay");
     Choose({ a });
@@ -1154,7 +1128,7 @@ void FileCommandsTest::ageEntryThatCannotBeSavedIsSaidAndStillHolds()
     const QString file = QString::fromStdString(SettingsFilePath());
     QVERIFY(QDir().mkpath(QFileInfo(file).path()));
     QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-    QVERIFY(!ChooseTheAgeEntry(*window));
+    QVERIFY(!ChooseContextMenuEntry(*window, UiText(UserTexts::AgeFormatEntry)));
     QCOMPARE(messages->shown.size(), std::size_t { 1 });
     const QString notSaved = UiText(FillText(UserTexts::SettingNotSaved, { SettingsFilePath() }));
     QVERIFY2(messages->shown.front().text.startsWith(notSaved), qPrintable(messages->shown.front().text));
