@@ -201,6 +201,8 @@ private slots:
     void decryptionOpensLegacyAndAgeFilesInOneBatch_data();
     void decryptionOpensLegacyAndAgeFilesInOneBatch();
     void ageFileForKeysIsNamedWithTheIdentityOption();
+    void decryptionWithAPassphraseOutsideCodePage932_data();
+    void decryptionWithAPassphraseOutsideCodePage932();
 
 private:
     void Choose(const std::vector<std::string>& paths);
@@ -1297,6 +1299,51 @@ void FileCommandsTest::ageFileForKeysIsNamedWithTheIdentityOption()
     QVERIFY(expected.contains(Text(keyed)) && expected.contains(QStringLiteral("vellora-cli --identity")));
     QVERIFY(!Exists(folder->Path("K.txt")));
     QVERIFY(Exists(keyed));
+}
+
+void FileCommandsTest::decryptionWithAPassphraseOutsideCodePage932_data()
+{
+    QTest::addColumn<bool>("age");
+    QTest::newRow("age entry off") << false;
+    QTest::newRow("age entry on") << true;
+}
+
+// Off, the dialog refuses it as before; on, it opens the age file and skips the `.VLX` file, which
+// such a password cannot open, saying why.
+void FileCommandsTest::decryptionWithAPassphraseOutsideCodePage932()
+{
+    QFETCH(bool, age);
+    const QString passphrase = QStringLiteral("비밀");
+    const std::string legacy = folder->Write("L.txt", "legacy");
+    Choose({ legacy });
+    const ModalAnswer encrypt([](QWidget& dialog) { Confirm(dialog, "pw"); });
+    Click(WindowItem::FileLock);
+    QVERIFY(QFile::remove(Text(legacy)));
+    const std::string modern = folder->Write("M.txt.age", PassphraseAgeFile("modern", passphrase));
+    window->SetAgeFormat(age);
+    messages->shown.clear();
+
+    Choose({ legacy + ".VLX", modern });
+    bool stayedOpen = false;
+    const ModalAnswer decrypt([&](QWidget& dialog) {
+        Item<QLineEdit>(dialog, DialogItem::FileDecryptPassword)->setText(passphrase);
+        QTest::mouseClick(Item<QPushButton>(dialog, StandardButton::Ok), Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        if (stayedOpen) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }
+    });
+    Click(WindowItem::FileUnlock);
+    QCOMPARE(stayedOpen, !age);
+    if (age) {
+        QCOMPARE(messages->Texts(),
+            (QStringList { UiText(FillText(UserTexts::LegacyPasswordUnconvertible, { legacy + ".VLX" })), Decrypted }));
+        QCOMPARE(ReadAll(folder->Path("M.txt")), QByteArray("modern"));
+    } else {
+        QCOMPARE(messages->Texts(), QStringList { UiText(UserTexts::PasswordCodePage932Refusal) });
+        QVERIFY(!Exists(folder->Path("M.txt")));
+    }
+    QVERIFY(!Exists(legacy));
 }
 
 QTEST_MAIN(FileCommandsTest)
