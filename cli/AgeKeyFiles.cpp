@@ -3,10 +3,10 @@
 #include "age/AgeError.h"
 #include "age/IdentityFile.h"
 #include "age/RecipientsFile.h"
-#include "secrets/Secret.h"
 #include "cli/CliFailure.h"
 #include "files/io/FileError.h"
 #include "files/io/PosixFile.h"
+#include "secrets/Secret.h"
 
 #include <string>
 

@@ -1,9 +1,7 @@
 #include "cli/CliApplication.h"
 
 #include "Version.h"
-#include "texts/CodePage932.h"
 #include "cipher/EngineSetting.h"
-#include "secrets/Secret.h"
 #include "cli/AgeKeyFiles.h"
 #include "cli/ArgumentParser.h"
 #include "cli/BatchRunner.h"
@@ -23,6 +21,7 @@
 #include "files/io/PosixFile.h"
 #include "files/jobs/JobSettings.h"
 #include "secrets/Secret.h"
+#include "texts/CodePage932.h"
 #include "texts/CommandLineOptions.h"
 #include "texts/UserTexts.h"
 

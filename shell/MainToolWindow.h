@@ -1,8 +1,8 @@
 #pragma once
 
+#include "files/batch/SelectionList.h"
 #include "files/format/FileFormat.h"
 #include "files/jobs/JobSettings.h"
-#include "files/batch/SelectionList.h"
 #include "shell/CommandDispatch.h"
 #include "shell/HandOverMessage.h"
 #include "shell/files/DropCommand.h"

@@ -298,7 +298,7 @@ On a terminal, control characters in names are shown as ?.
 
 // The options' texts in vellora-cli --help, each line under the one before, beside the option's names.
 inline constexpr UserText OptionHelpDeleteSource = "処理の後で元ファイルを shred と同じ方法で削除します。\n"
-                                                           "Shreds each source file after its job.";
+                                                   "Shreds each source file after its job.";
 inline constexpr UserText OptionHelpFormat
     = "encrypt が作る形式 (既定: vlx)。age は名前に .age を付け、age で開けます。\n"
       "What encrypt writes (default: vlx); age files are named with .age appended.\n"
@@ -306,9 +306,8 @@ inline constexpr UserText OptionHelpFormat
       "The files of one command share one header: the password's scrypt is paid once.";
 inline constexpr UserText OptionHelpArmor
     = "age ファイルをテキスト (ASCII armor) で書きます。 Writes age files as ASCII armor.";
-inline constexpr UserText OptionHelpRecipient
-    = "パスワードの代わりに公開鍵 age1... に暗号化します (繰り返し可)。\n"
-      "Encrypts to the public key instead of a password (repeatable).";
+inline constexpr UserText OptionHelpRecipient = "パスワードの代わりに公開鍵 age1... に暗号化します (繰り返し可)。\n"
+                                                "Encrypts to the public key instead of a password (repeatable).";
 inline constexpr UserText OptionHelpRecipientsFile
     = "FILE の公開鍵 (1 行に一つ) に暗号化します。 Encrypts to FILE's keys.";
 inline constexpr UserText OptionHelpIdentity
@@ -316,11 +315,10 @@ inline constexpr UserText OptionHelpIdentity
       "--password-* がなければパスワードは求めません。\n"
       "Opens age files made for keys with FILE's identities (repeatable); without\n"
       "--password-*, no password is asked.";
-inline constexpr UserText OptionHelpOutput
-    = "出力を FILE に書きます (入力が一つのときだけ)。- なら標準出力です。\n"
-      "Writes the output to FILE (one input only); - is standard output.\n"
-      "既にあるファイルの扱いは出力がほかの名前のときと同じです。\n"
-      "A file already there is treated as for any other output.";
+inline constexpr UserText OptionHelpOutput = "出力を FILE に書きます (入力が一つのときだけ)。- なら標準出力です。\n"
+                                             "Writes the output to FILE (one input only); - is standard output.\n"
+                                             "既にあるファイルの扱いは出力がほかの名前のときと同じです。\n"
+                                             "A file already there is treated as for any other output.";
 inline constexpr UserText OptionHelpForce
     = "出力の名前のファイルが既にあっても確認せずに置き換えます。それ以外は\n"
       "端末で一つずつ確認し、端末がなければそのファイルを飛ばします (終了状態 1)。\n"

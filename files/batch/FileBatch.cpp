@@ -1,7 +1,7 @@
 #include "files/batch/FileBatch.h"
 
-#include "files/jobs/BatchFileKey.h"
 #include "files/format/CipherFileNames.h"
+#include "files/jobs/BatchFileKey.h"
 #include "files/jobs/FileGroup.h"
 #include "texts/UserTexts.h"
 

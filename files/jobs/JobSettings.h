@@ -2,8 +2,8 @@
 
 #include "age/X25519Identity.h"
 #include "age/X25519Recipient.h"
-#include "secrets/Secret.h"
 #include "files/format/FileFormat.h"
+#include "secrets/Secret.h"
 
 #include <optional>
 #include <vector>

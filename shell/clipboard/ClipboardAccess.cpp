@@ -1,7 +1,6 @@
 #include "shell/clipboard/ClipboardAccess.h"
 
 #include "age/AgeError.h"
-#include "texts/CodePage932.h"
 #include "clipboard/AgeClipboardText.h"
 #include "clipboard/ClipboardSeedSetting.h"
 #include "clipboard/ClipboardText.h"

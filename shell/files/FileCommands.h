@@ -1,10 +1,10 @@
 #pragma once
 
 #include "files/batch/FileBatch.h"
+#include "files/batch/SelectionList.h"
 #include "files/format/FileFormat.h"
 #include "files/jobs/JobSettings.h"
 #include "files/jobs/ProgressSink.h"
-#include "files/batch/SelectionList.h"
 #include "shell/files/JobBatch.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "secrets/Secret.h"
-#include "files/format/FileFormat.h"
 #include "files/batch/SelectionList.h"
+#include "files/format/FileFormat.h"
+#include "secrets/Secret.h"
 #include "shell/widgets/GuardedDialog.h"
 
 #include <optional>

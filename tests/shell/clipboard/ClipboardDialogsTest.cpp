@@ -7,7 +7,6 @@
 #include "age/MemorySink.h"
 #include "age/WrappedFileKey.h"
 #include "age/X25519Identity.h"
-#include "texts/CodePage932.h"
 #include "clipboard/AgeClipboardText.h"
 #include "clipboard/HexText.h"
 #include "shell/MainToolWindow.h"

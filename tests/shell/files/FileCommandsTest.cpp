@@ -6,7 +6,6 @@
 #include "age/MemorySink.h"
 #include "age/WrappedFileKey.h"
 #include "age/X25519Identity.h"
-#include "texts/CodePage932.h"
 #include "clipboard/SettingsFile.h"
 #include "files/format/CipherFileHeader.h"
 #include "files/io/FileError.h"
