@@ -3,7 +3,7 @@
 see the arguments the program receives.
 
   file_manager_launch.py dolphin SERVICE_MENU ACTION FILE...
-      KDE's service menus follow the desktop entry specification: the Exec line is split into
+      KDE's service menus follow the freedesktop desktop entry rules: the Exec line is split into
       arguments first, and %F then stands for one argument per file, never re-read.
   file_manager_launch.py nemo ACTION_FILE FILE...
       Nemo (5.6 and later) writes each path into the Exec line as text, enclosed in the quotes that
@@ -28,7 +28,7 @@ def read_group(path, group):
 
 
 def unescape_string(value):
-    """The desktop entry specification's escapes of a string value."""
+    """The escapes of a string value in a freedesktop desktop entry."""
     escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
     result, i = [], 0
     while i < len(value):
