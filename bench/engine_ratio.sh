@@ -8,7 +8,7 @@
 #    first times the reference in memory again, so that a job and the reference it is set against
 #    run under the same load of a shared machine; the median of the rounds' ratios is given, and
 #    beside it the ratio to the reference's median from the first part.
-# Goal: the job with the AVX2 engine at least 4 times the reference.
+# Goal: the job with the AVX2 engine at least 4.5 times the reference.
 # Run by hand after a default build: bench/engine_ratio.sh   (RUNS=7 REPETITIONS=21 for more)
 # VELLORA_BASELINE_BUILD=DIR adds to every round the AVX2 job of another build, as "baseline", to
 # compare a change with the build before it in one run.
@@ -95,6 +95,6 @@ for engine in "${jobs[@]}"; do
     ratio=$(awk -v e="$engine" -v size="$size_mib" '$1 == e { print size / $2 / $3 }' "$work/jobs" | median)
     awk -v e="$engine" -v s="$seconds" -v size="$size_mib" -v ratio="$ratio" -v ref="$session_reference_mibps" 'BEGIN {
         printf "  %-10s %8.3f s  %7.1f MiB/s  %5.2f x the reference of its round%s  (%.2f x the first part'"'"'s)\n",
-            e, s, size / s, ratio, e == "avx2" ? " (goal: at least 4)" : "", size / s / ref
+            e, s, size / s, ratio, e == "avx2" ? " (goal: at least 4.5)" : "", size / s / ref
     }'
 done
