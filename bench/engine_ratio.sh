@@ -4,7 +4,7 @@
 #    engine and the reference in random turns (--benchmark_enable_random_interleaving), the
 #    median of REPETITIONS runs each (default 15);
 #  - the whole job: vellora-cli encrypt of a SIZE_MIB file (default 256) with VELLORA_ENGINE
-#    forcing each engine, the engines in turns, the median of RUNS rounds (default 5). Each round
+#    forcing each engine, the engines in random turns, the median of RUNS rounds (default 5). Each round
 #    first times the reference in memory again, so that a job and the reference it is set against
 #    run under the same load of a shared machine; the median of the rounds' ratios is given, and
 #    beside it the ratio to the reference's median from the first part.
@@ -80,15 +80,16 @@ job() {
 }
 
 make_file "$work/big" "$size_mib"
-# Each line: job, seconds, the round's reference in MiB/s.
+# Each line: job, seconds, the round's reference in MiB/s. The jobs run in a new order each round,
+# so that a load that rises or falls within a round does not favour one of them.
 for ((i = 0; i < runs; i++)); do
     round_reference=$(reference_mibps)
-    for name in "${jobs[@]}"; do
+    for name in $(printf '%s\n' "${jobs[@]}" | shuf); do
         echo "$name $(job "$name") $round_reference"
     done
 done > "$work/jobs"
 
-echo "vellora-cli encrypt of $size_mib MiB (median of $runs rounds, the engines in turns):"
+echo "vellora-cli encrypt of $size_mib MiB (median of $runs rounds, the engines in random turns):"
 session_reference_mibps=$(awk -v ns="$reference_ns" 'BEGIN { print 4096 / (ns * 1e-9) / 2^20 }')
 for engine in "${jobs[@]}"; do
     seconds=$(awk -v e="$engine" '$1 == e { print $2 }' "$work/jobs" | median)
