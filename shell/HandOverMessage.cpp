@@ -25,8 +25,8 @@ bool IsToken(std::string_view token)
 std::string HandOverMessage::Encode(const HandOver& handOver)
 {
     std::string body;
-    for (std::string_view field :
-        { StartupArguments::OptionOf(handOver.command), std::string_view(handOver.activationToken) }) {
+    const std::string_view option = handOver.command ? StartupArguments::OptionOf(*handOver.command) : "";
+    for (std::string_view field : { option, std::string_view(handOver.activationToken) }) {
         body.append(field).push_back('\0');
     }
     for (const std::string& path : handOver.paths) {
@@ -70,7 +70,7 @@ HandOverMessage::Status HandOverMessage::Decode(std::string_view received, HandO
     }
     HandOver decoded;
     decoded.command = StartupArguments::CommandOf(fields[0]);
-    if (decoded.command == DropCommand::None && !fields[0].empty()) {
+    if (!decoded.command && !fields[0].empty()) {
         return Status::Invalid;
     }
     if (!IsToken(fields[1])) {

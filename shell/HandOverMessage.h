@@ -1,8 +1,9 @@
 #pragma once
 
-#include "shell/files/DropCommand.h"
+#include "files/batch/FileCommand.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,8 @@ namespace vellora {
 
 // What a later start of the program hands to the window that is open.
 struct HandOver {
-    DropCommand command = DropCommand::None;
+    // Without one the paths are only selected.
+    std::optional<FileCommand> command;
     // Absolute, in command-line order.
     std::vector<std::string> paths;
     // The launcher's XDG_ACTIVATION_TOKEN, with which a Wayland window may come to the front.

@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace vellora {
 namespace {
@@ -154,7 +155,7 @@ void MainToolWindow::AddButton(DialogTemplate& layout, WindowItem itemId, const 
 
 void MainToolWindow::Start(const StartupRequest& request)
 {
-    if (request.command != DropCommand::None || !request.paths.empty()) {
+    if (request.command || !request.paths.empty()) {
         Queue({ request.command, request.paths, {} });
     }
 }
@@ -163,7 +164,7 @@ void MainToolWindow::TakeHandOver(const HandOver& handOver)
 {
     BringToFront(handOver.activationToken);
     // A start without files and command only asks for the window.
-    if (handOver.command != DropCommand::None || !handOver.paths.empty()) {
+    if (handOver.command || !handOver.paths.empty()) {
         Queue(handOver);
     }
 }
@@ -183,7 +184,9 @@ void MainToolWindow::TakeWaitingFiles()
     waiting.pop_front();
     Dispatch(CommandOrigin::Message, [&] {
         SelectDropped(next.paths);
-        RunDropCommand(next.command);
+        if (next.command) {
+            RunFileCommand(*next.command);
+        }
     });
 }
 
@@ -298,22 +301,22 @@ void MainToolWindow::SelectDropped(const std::vector<std::string>& paths)
 
 void MainToolWindow::RouteDrop(QPoint point)
 {
-    RunDropCommand(DropCommandAt(point));
+    if (const std::optional<FileCommand> command = FileCommandAt(point)) {
+        RunFileCommand(*command);
+    }
 }
 
-void MainToolWindow::RunDropCommand(DropCommand command)
+void MainToolWindow::RunFileCommand(FileCommand command)
 {
     switch (command) {
-    case DropCommand::FileLock:
+    case FileCommand::Encrypt:
         OnFileLock();
         break;
-    case DropCommand::FileUnlock:
+    case FileCommand::Decrypt:
         OnFileUnlock();
         break;
-    case DropCommand::Delete:
+    case FileCommand::Shred:
         OnDelete();
-        break;
-    case DropCommand::None:
         break;
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "files/batch/FileCommand.h"
 #include "files/batch/SelectionList.h"
 #include "files/format/FileFormat.h"
 #include "files/jobs/JobSettings.h"
 #include "shell/CommandDispatch.h"
 #include "shell/HandOverMessage.h"
-#include "shell/files/DropCommand.h"
 #include "shell/files/FileCommands.h"
 #include "shell/files/ProgressRelay.h"
 #include "shell/widgets/ItemIds.h"
@@ -63,7 +63,8 @@ public:
     // Replaces the selection with the dropped items, folders walked, then routes the drop point.
     void OnDropFiles(const std::vector<std::string>& paths, QPoint point);
     void RouteDrop(QPoint point);
-    void RunDropCommand(DropCommand command);
+    // Runs the command's handler on the selection, as a click on its button does.
+    void RunFileCommand(FileCommand command);
 
     const SelectionList& Selection() const { return selection; }
     // What the file-encrypt command and the clipboard's encryption write: age while the context

@@ -16,10 +16,10 @@ namespace vellora {
 namespace {
 
 // The file commands of the table of options, and what each starts.
-constexpr std::array<std::pair<OptionId, DropCommand>, 3> CommandOptions { {
-    { OptionId::WindowEncrypt, DropCommand::FileLock },
-    { OptionId::WindowDecrypt, DropCommand::FileUnlock },
-    { OptionId::WindowShred, DropCommand::Delete },
+constexpr std::array<std::pair<OptionId, FileCommand>, 3> CommandOptions { {
+    { OptionId::WindowEncrypt, FileCommand::Encrypt },
+    { OptionId::WindowDecrypt, FileCommand::Decrypt },
+    { OptionId::WindowShred, FileCommand::Shred },
 } };
 
 bool IsOption(std::string_view argument, OptionId id)
@@ -110,8 +110,8 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
             optionsEnded = true;
             continue;
         }
-        if (const DropCommand command = CommandOf(argument); command != DropCommand::None) {
-            if (request.command != DropCommand::None) {
+        if (const std::optional<FileCommand> command = CommandOf(argument)) {
+            if (request.command) {
                 return Refusal(UserTexts::OneFileCommandOnly, argument);
             }
             request.command = command;
@@ -128,13 +128,13 @@ StartupRequest StartupArguments::Parse(std::span<const std::string> arguments)
             return Refusal(UserTexts::UnknownOption, std::string_view(argument).substr(0, argument.find('=')));
         }
     }
-    if (request.command == DropCommand::None && AllEncryptedFiles(request.paths)) {
-        request.command = DropCommand::FileUnlock;
+    if (!request.command && AllEncryptedFiles(request.paths)) {
+        request.command = FileCommand::Decrypt;
     }
     return request;
 }
 
-std::string_view StartupArguments::OptionOf(DropCommand command)
+std::string_view StartupArguments::OptionOf(FileCommand command)
 {
     const auto entry = std::find_if(CommandOptions.begin(), CommandOptions.end(),
         [&](const auto& candidate) { return candidate.second == command; });
@@ -146,11 +146,14 @@ std::string_view StartupArguments::OptionOf(DropCommand command)
     return option != CommandLineOptions.end() ? option->name : std::string_view();
 }
 
-DropCommand StartupArguments::CommandOf(std::string_view name)
+std::optional<FileCommand> StartupArguments::CommandOf(std::string_view name)
 {
     const auto entry = std::find_if(CommandOptions.begin(), CommandOptions.end(),
         [&](const auto& candidate) { return IsOption(name, candidate.first); });
-    return entry != CommandOptions.end() ? entry->second : DropCommand::None;
+    if (entry == CommandOptions.end()) {
+        return std::nullopt;
+    }
+    return entry->second;
 }
 
 bool StartupArguments::DisplayNamed(

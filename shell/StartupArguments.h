@@ -1,8 +1,9 @@
 #pragma once
 
-#include "shell/files/DropCommand.h"
+#include "files/batch/FileCommand.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,8 +16,9 @@ struct StartupRequest {
     enum class Action { OpenWindow, PrintVersion, PrintHelp, RefuseUsage };
 
     Action action = Action::OpenWindow;
-    // Starts on the paths once the window shows, as a drop on that button would start it.
-    DropCommand command = DropCommand::None;
+    // Starts on the paths once the window shows, as a drop on that button would start it; without
+    // one the paths are only selected.
+    std::optional<FileCommand> command;
     // Files and folders in command-line order, made absolute as a drop delivers them.
     std::vector<std::string> paths;
     // The toolkit's own options (-platform, -style...), passed on to it unchanged.
@@ -36,10 +38,10 @@ public:
     // The arguments after the program name.
     static StartupRequest Parse(std::span<const std::string> arguments);
 
-    // The option that asks for the command ("--encrypt"...), empty for None; and back, None for
-    // a name that is no such option.
-    static std::string_view OptionOf(DropCommand command);
-    static DropCommand CommandOf(std::string_view option);
+    // The option that asks for the command ("--encrypt"...); and back, nothing for a name that is
+    // no such option.
+    static std::string_view OptionOf(FileCommand command);
+    static std::optional<FileCommand> CommandOf(std::string_view option);
 
     // Whether the environment (a variable's value, or null when it is not set) or the toolkit's
     // options name a display or a platform to show the window on. Without one the toolkit

@@ -12,11 +12,11 @@ struct DropZone {
     int right;
     int top;
     int bottom;
-    DropCommand command;
+    FileCommand command;
 };
 
 // A zone covers its button and the gap to the next one, the whole height of the row.
-constexpr DropZone ZoneOver(int templateX, DropCommand command, int widening = 0)
+constexpr DropZone ZoneOver(int templateX, FileCommand command, int widening = 0)
 {
     const int left = ButtonRow::LeftOf(templateX);
     return { left, left + ButtonRow::Pitch - 1 + widening, 0, ButtonRow::ButtonSize - 1, command };
@@ -25,21 +25,21 @@ constexpr DropZone ZoneOver(int templateX, DropCommand command, int widening = 0
 // Over FileLock, FileUnlock and Delete; the last zone reaches one pixel further, as the zones
 // always have.
 constexpr std::array<DropZone, 3> Zones { {
-    ZoneOver(ButtonRow::FileLockX, DropCommand::FileLock),
-    ZoneOver(ButtonRow::FileUnlockX, DropCommand::FileUnlock),
-    ZoneOver(ButtonRow::DeleteX, DropCommand::Delete, 1),
+    ZoneOver(ButtonRow::FileLockX, FileCommand::Encrypt),
+    ZoneOver(ButtonRow::FileUnlockX, FileCommand::Decrypt),
+    ZoneOver(ButtonRow::DeleteX, FileCommand::Shred, 1),
 } };
 
 } // namespace
 
-DropCommand DropCommandAt(QPoint point)
+std::optional<FileCommand> FileCommandAt(QPoint point)
 {
     for (const DropZone& zone : Zones) {
         if (zone.left <= point.x() && point.x() <= zone.right && zone.top <= point.y() && point.y() <= zone.bottom) {
             return zone.command;
         }
     }
-    return DropCommand::None;
+    return std::nullopt;
 }
 
 } // namespace vellora

@@ -22,7 +22,7 @@ using namespace vellora;
 
 namespace {
 
-const HandOver Sample { DropCommand::FileLock, { "/home/someone/a.txt" }, {} };
+const HandOver Sample { FileCommand::Encrypt, { "/home/someone/a.txt" }, {} };
 
 // Sends from another thread, as a later start would, while this thread's loop serves the socket.
 HandOverClient::Result SendWhileServing(const std::string& socket, const HandOver& handOver)

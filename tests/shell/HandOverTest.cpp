@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -160,13 +161,14 @@ TEST_F(HandOverTest, LockIsHeldUntilReleased)
 
 HandOver Sample()
 {
-    return { DropCommand::Delete, { "/a b/c.txt", "/line\nbreak", "/日本語/ファイル.VLX" }, "token-123_abc" };
+    return { FileCommand::Shred, { "/a b/c.txt", "/line\nbreak", "/日本語/ファイル.VLX" }, "token-123_abc" };
 }
 
 TEST(HandOverMessage, RoundTripsEveryCommandAndPath)
 {
-    for (DropCommand command :
-        { DropCommand::None, DropCommand::FileLock, DropCommand::FileUnlock, DropCommand::Delete }) {
+    const std::array<std::optional<FileCommand>, 4> commands { std::nullopt, FileCommand::Encrypt, FileCommand::Decrypt,
+        FileCommand::Shred };
+    for (const std::optional<FileCommand> command : commands) {
         for (const std::vector<std::string>& paths : { std::vector<std::string> {}, Sample().paths }) {
             HandOver decoded;
             const std::string message = HandOverMessage::Encode({ command, paths, "t" });

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -26,7 +27,7 @@ StartupRequest Parse(const std::vector<std::string>& arguments)
 struct OpeningCase {
     const char* name;
     std::vector<std::string> arguments;
-    DropCommand command;
+    std::optional<FileCommand> command;
     std::vector<std::string> paths;
 };
 
@@ -48,23 +49,22 @@ TEST_P(StartupOpeningTest, SelectsThePathsAndNamesTheCommand)
 
 // Paths that do not exist count as files, as a drop takes them.
 INSTANTIATE_TEST_SUITE_P(CommandLines, StartupOpeningTest,
-    testing::Values(OpeningCase { "Nothing", {}, DropCommand::None, {} },
-        OpeningCase { "FilesOnly", { "/d/a.txt", "/d/b" }, DropCommand::None, { "/d/a.txt", "/d/b" } },
-        OpeningCase { "EveryFileEncrypted", { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" }, DropCommand::FileUnlock,
+    testing::Values(OpeningCase { "Nothing", {}, std::nullopt, {} },
+        OpeningCase { "FilesOnly", { "/d/a.txt", "/d/b" }, std::nullopt, { "/d/a.txt", "/d/b" } },
+        OpeningCase { "EveryFileEncrypted", { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" }, FileCommand::Decrypt,
             { "/d/a.VLX", "/d/b.vlx", "/d/c.Vlx" } },
-        OpeningCase {
-            "OneFileNotEncrypted", { "/d/a.VLX", "/d/b.txt" }, DropCommand::None, { "/d/a.VLX", "/d/b.txt" } },
-        OpeningCase { "AgeFilesBesideLegacyOnes", { "/d/a.age", "/d/b.AGE", "/d/c.VLX" }, DropCommand::FileUnlock,
+        OpeningCase { "OneFileNotEncrypted", { "/d/a.VLX", "/d/b.txt" }, std::nullopt, { "/d/a.VLX", "/d/b.txt" } },
+        OpeningCase { "AgeFilesBesideLegacyOnes", { "/d/a.age", "/d/b.AGE", "/d/c.VLX" }, FileCommand::Decrypt,
             { "/d/a.age", "/d/b.AGE", "/d/c.VLX" } },
-        OpeningCase { "AgeOnlyAsTheExtension", { "/d/a.age.txt", "/d/page", "/d/a.age" }, DropCommand::None,
+        OpeningCase { "AgeOnlyAsTheExtension", { "/d/a.age.txt", "/d/page", "/d/a.age" }, std::nullopt,
             { "/d/a.age.txt", "/d/page", "/d/a.age" } },
         OpeningCase {
-            "ExtensionOnlyAtTheEnd", { "/d/a.VLX.txt", "/d/aVLX" }, DropCommand::None, { "/d/a.VLX.txt", "/d/aVLX" } },
+            "ExtensionOnlyAtTheEnd", { "/d/a.VLX.txt", "/d/aVLX" }, std::nullopt, { "/d/a.VLX.txt", "/d/aVLX" } },
         OpeningCase {
-            "EncryptWinsOverTheExtension", { "--encrypt", "/d/a.VLX" }, DropCommand::FileLock, { "/d/a.VLX" } },
-        OpeningCase { "DecryptAfterThePaths", { "/d/a", "--decrypt" }, DropCommand::FileUnlock, { "/d/a" } },
-        OpeningCase { "ShredWithoutPathsAsksForThem", { "--shred" }, DropCommand::Delete, {} },
-        OpeningCase { "OptionsEndAtTwoDashes", { "--", "/d/--encrypt", "/d/x.VLX" }, DropCommand::None,
+            "EncryptWinsOverTheExtension", { "--encrypt", "/d/a.VLX" }, FileCommand::Encrypt, { "/d/a.VLX" } },
+        OpeningCase { "DecryptAfterThePaths", { "/d/a", "--decrypt" }, FileCommand::Decrypt, { "/d/a" } },
+        OpeningCase { "ShredWithoutPathsAsksForThem", { "--shred" }, FileCommand::Shred, {} },
+        OpeningCase { "OptionsEndAtTwoDashes", { "--", "/d/--encrypt", "/d/x.VLX" }, std::nullopt,
             { "/d/--encrypt", "/d/x.VLX" } }),
     [](const testing::TestParamInfo<OpeningCase>& row) { return row.param.name; });
 
@@ -86,9 +86,9 @@ TEST(StartupArgumentsTest, FolderNamedLikeAnEncryptedFileIsNotDecrypted)
 
     const std::string photos = (folder / "photos.VLX").string();
     const std::string file = (folder / "a.VLX").string();
-    EXPECT_EQ(Parse({ file }).command, DropCommand::FileUnlock);
-    EXPECT_EQ(Parse({ photos }).command, DropCommand::None);
-    EXPECT_EQ(Parse({ file, photos }).command, DropCommand::None);
+    EXPECT_EQ(Parse({ file }).command, FileCommand::Decrypt);
+    EXPECT_EQ(Parse({ photos }).command, std::nullopt);
+    EXPECT_EQ(Parse({ file, photos }).command, std::nullopt);
     std::filesystem::remove_all(folder);
 }
 
@@ -209,7 +209,7 @@ TEST(StartupArgumentsTest, ToolkitOptionsArePassedOnAndTheirValuesAreNoPaths)
     EXPECT_EQ(request.toolkitArguments,
         (std::vector<std::string> { "-platform", "offscreen", "-reverse", "-style", "/d/b.VLX" }));
     EXPECT_EQ(request.paths, (std::vector<std::string> { "/d/a.VLX", afterDashes }));
-    EXPECT_EQ(request.command, DropCommand::None);
+    EXPECT_EQ(request.command, std::nullopt);
 }
 
 } // namespace

@@ -995,15 +995,16 @@ void FileCommandsTest::droppedFolderIsWalkedAndOnlyLocalFilesCount()
 void FileCommandsTest::startupAndHandOverActAsADropOnItsButton_data()
 {
     QTest::addColumn<bool>("handedOver");
-    QTest::addColumn<DropCommand>("command");
+    QTest::addColumn<std::optional<FileCommand>>("command");
     QTest::addColumn<QString>("opened");
     for (const bool handedOver : { false, true }) {
         const QString how = handedOver ? QStringLiteral(", handed over") : QStringLiteral(", at the start");
-        QTest::newRow(qPrintable("selection only" + how)) << handedOver << DropCommand::None << QString();
-        QTest::newRow(qPrintable("encrypt" + how)) << handedOver << DropCommand::FileLock << QStringLiteral("encrypt");
+        QTest::newRow(qPrintable("selection only" + how)) << handedOver << std::optional<FileCommand>() << QString();
+        QTest::newRow(qPrintable("encrypt" + how))
+            << handedOver << std::optional(FileCommand::Encrypt) << QStringLiteral("encrypt");
         QTest::newRow(qPrintable("decrypt" + how))
-            << handedOver << DropCommand::FileUnlock << QStringLiteral("decrypt");
-        QTest::newRow(qPrintable("shred" + how)) << handedOver << DropCommand::Delete << QString();
+            << handedOver << std::optional(FileCommand::Decrypt) << QStringLiteral("decrypt");
+        QTest::newRow(qPrintable("shred" + how)) << handedOver << std::optional(FileCommand::Shred) << QString();
     }
 }
 
@@ -1012,7 +1013,7 @@ void FileCommandsTest::startupAndHandOverActAsADropOnItsButton_data()
 void FileCommandsTest::startupAndHandOverActAsADropOnItsButton()
 {
     QFETCH(bool, handedOver);
-    QFETCH(DropCommand, command);
+    QFETCH(std::optional<FileCommand>, command);
     QFETCH(QString, opened);
     Choose({ folder->Write("earlier.txt", "0") });
     const std::string single = folder->Write("single.txt", "1");
@@ -1054,7 +1055,7 @@ void FileCommandsTest::startupAndHandOverActAsADropOnItsButton()
     if (!opened.isEmpty()) {
         QTRY_COMPARE(shown, opened);
         QCOMPARE(listed, Texts({ single, inside }));
-    } else if (command == DropCommand::Delete) {
+    } else if (command == FileCommand::Shred) {
         QTRY_COMPARE(messages->Texts(), QStringList { ShredQuestion(2) });
     } else {
         QCoreApplication::processEvents();
@@ -1078,8 +1079,8 @@ void FileCommandsTest::handOverDuringACommandWaitsForItsEnd()
     const ModalAnswer first(
         [&](QWidget& dialog) {
             dialogs << DialogKind(dialog);
-            window->TakeHandOver({ DropCommand::FileUnlock, { b }, {} });
-            window->TakeHandOver({ DropCommand::None, { a, b }, {} });
+            window->TakeHandOver({ FileCommand::Decrypt, { b }, {} });
+            window->TakeHandOver({ std::nullopt, { a, b }, {} });
             QTest::qWait(100);
             selectedMeanwhile = Texts(window->Selection());
             QTest::keyClick(&dialog, Qt::Key_Escape);
