@@ -274,10 +274,6 @@ private:
         if (options.EncryptsToKeys() && options.HasPasswordSource()) {
             Refuse(UserTexts::RecipientsAndPassword);
         }
-        // Encryption to a chosen name writes `.VLX` alone, for now.
-        if (options.format == FileFormat::Age && options.output) {
-            Refuse(UserTexts::AgeNotToChosenOutput);
-        }
     }
 
     void CheckItems() const

@@ -172,7 +172,9 @@ int CliApplication::RunFileJobs(const CliOptions& options)
     const bool readsStream = item == StandardStream;
     const bool writesStream = options.output ? *options.output == StandardStream : readsStream;
     // Standard output is the process's own: the streams of this object carry only its messages.
-    if (writesStream && direction == CipherDirection::Encryption && isatty(STDOUT_FILENO)) {
+    // The age armor is text, and is shown there as age shows it.
+    const bool writesText = options.format == FileFormat::Age && options.armor;
+    if (writesStream && direction == CipherDirection::Encryption && !writesText && isatty(STDOUT_FILENO)) {
         throw CliFailure(UserTexts::CipherTextToTerminal, ExitUsage);
     }
     if (options.output && !readsStream && IsFolder(item)) {
@@ -184,14 +186,7 @@ int CliApplication::RunFileJobs(const CliOptions& options)
     } else {
         selection = SelectionOf(options);
     }
-    // A stream is taken as a `.VLX` one: age files are read and written as files.
-    if ((readsStream || writesStream) && (options.format == FileFormat::Age || !options.identityFiles.empty())) {
-        throw CliFailure(std::string(UserTexts::AgeNotOnStreams).append(UserTexts::UsageHint), ExitUsage);
-    }
     const JobSettings settings = SettingsOf(options);
-    if ((readsStream || writesStream) && !settings.password) {
-        throw CliFailure(UserTexts::PasswordCodePage932Refusal, ExitUsage);
-    }
     if (writesStream) {
         return RunToStandardOutput(direction, item, settings);
     }
@@ -228,11 +223,10 @@ int CliApplication::RunToStandardOutput(
         ? PosixFile::Duplicate(STDIN_FILENO, inputName)
         : PosixFile::OpenExisting(inputPath, PosixFile::Access::Read, PosixFile::Links::Follow);
     PosixFile output = PosixFile::Duplicate(STDOUT_FILENO, std::string(UserTexts::StandardOutputName));
-    const std::unique_ptr<StreamCoder> coder = StreamCoderFor(direction, settings, CurrentLocalSeconds);
-    if (RunStream(input, *coder, [&output](std::span<const std::uint8_t> bytes) { output.Write(bytes); })
-        == StreamOutcome::WrongPassword) {
-        const std::string message = WrongPasswordMessage(inputName);
-        err << (progressColumns > 0 ? ShownOnTerminal(message) : message) << std::endl;
+    if (const std::optional<std::string> refusal = RunStream(
+            direction, settings, input, inputName,
+            [&output](std::span<const std::uint8_t> bytes) { output.Write(bytes); }, CurrentLocalSeconds)) {
+        err << (progressColumns > 0 ? ShownOnTerminal(*refusal) : *refusal) << std::endl;
         return ExitFailure;
     }
     return ExitSuccess;
@@ -257,12 +251,15 @@ int CliApplication::RunShred(const CliOptions& options)
 
 int CliApplication::RunClipText(const CliOptions& options)
 {
-    const Secret password = PasswordSource(options).Read(AsksConfirmation(options.command));
+    const bool encrypt = options.command == CliCommand::ClipEncrypt;
+    // As typed: the text to decrypt tells whether it takes the password so (age) or in code page
+    // 932 (hex), as the encryption does.
+    const Secret typed = PasswordSource(options).ReadTyped(AsksConfirmation(options.command));
     // Read after the password, which --password-fd 0 takes from the first line of this input.
     const std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     const std::uint32_t seed = LoadClipboardSeed();
-    out << (options.command == CliCommand::ClipEncrypt ? ClipTextFilter::Encrypt(text, password.View(), seed)
-                                                       : ClipTextFilter::Decrypt(text, password.View(), seed))
+    out << (encrypt ? ClipTextFilter::Encrypt(text, PasswordSource::InCodePage932(typed).View(), seed)
+                    : ClipTextFilter::Decrypt(text, typed, seed))
         << std::flush;
     if (!out) {
         throw CliFailure(UserTexts::StandardOutputFailed, ExitFailure);

@@ -99,8 +99,13 @@ PasswordSource::PasswordSource(const CliOptions& cliOptions)
 
 Secret PasswordSource::Read(bool confirm) const
 {
+    return InCodePage932(ReadTyped(confirm));
+}
+
+Secret PasswordSource::InCodePage932(const Secret& typed)
+{
     try {
-        return ToCodePage932(ReadTyped(confirm));
+        return ToCodePage932(typed);
     } catch (const CodePage932Error&) {
         throw CliFailure(UserTexts::PasswordCodePage932Refusal, ExitUsage);
     }

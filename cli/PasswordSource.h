@@ -20,6 +20,8 @@ public:
     // The password as typed, in UTF-8, as age takes a passphrase; the same checks but for code
     // page 932's.
     Secret ReadTyped(bool confirm) const;
+    // A password as typed, in code page 932; raises CliFailure when that cannot hold it.
+    static Secret InCodePage932(const Secret& typed);
 
     static constexpr int ConfirmationAttempts = 3;
 

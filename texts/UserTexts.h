@@ -212,10 +212,6 @@ inline constexpr UserText PasswordFileMissing = "--password-file にはファイ
 inline constexpr UserText UnknownOption = "不明なオプションです: %1";
 // %1 is the value given to --format.
 inline constexpr UserText UnknownFormat = "--format には age か vlx を指定してください: %1";
-inline constexpr UserText AgeNotToChosenOutput
-    = "--format age と --output は一緒に指定できません。出力は FILE.age になります。";
-inline constexpr UserText AgeNotOnStreams
-    = "age ファイルは標準入力と標準出力では扱えません。ファイルを指定してください。";
 inline constexpr UserText AgeOptionWithoutFormat
     = "--armor、--recipient、--recipients-file は --format age と一緒に指定してください。";
 inline constexpr UserText RecipientsAndPassword

@@ -1,7 +1,9 @@
 #include "files/batch/ChosenOutputBatch.h"
 
+#include "files/jobs/BatchFileKey.h"
 #include "texts/UserTexts.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -23,12 +25,20 @@ FileBatch::OutputName Always(std::string outputPath)
 FileBatch ChosenOutputBatch(
     CipherDirection direction, std::string outputPath, const JobSettings& settings, LocalSecondsSource localSeconds)
 {
-    FileBatch::FileWork work = [direction, outputPath, &settings, localSeconds = std::move(localSeconds)](
-                                   const std::string& path, ProgressSink& progress) {
-        return direction == CipherDirection::Encryption
-            ? PrepareEncryptionTo(path, outputPath, settings, progress, localSeconds)
-            : PrepareDecryptionTo(path, outputPath, settings, progress);
-    };
+    FileBatch::FileWork work;
+    if (direction == CipherDirection::Encryption && settings.format == FileFormat::Age) {
+        work = [outputPath, &settings, key = std::make_shared<BatchFileKey>(settings)](
+                   const std::string& path, ProgressSink& progress) {
+            return PrepareAgeEncryptionTo(path, outputPath, settings, key->Get(), progress);
+        };
+    } else {
+        work = [direction, outputPath, &settings, localSeconds = std::move(localSeconds)](
+                   const std::string& path, ProgressSink& progress) {
+            return direction == CipherDirection::Encryption
+                ? PrepareEncryptionTo(path, outputPath, settings, progress, localSeconds)
+                : PrepareDecryptionTo(path, outputPath, settings, progress);
+        };
+    }
     return FileBatch(std::move(work), CompletionOf(direction), Always(std::move(outputPath)));
 }
 
@@ -37,8 +47,7 @@ FileBatch ChosenOutputStreamBatch(CipherDirection direction, std::string outputP
 {
     FileBatch::FileWork work = [direction, outputPath, &settings, &input, localSeconds = std::move(localSeconds)](
                                    const std::string& name, ProgressSink&) {
-        const std::unique_ptr<StreamCoder> coder = StreamCoderFor(direction, settings, localSeconds);
-        return PrepareStreamedFile(input, name, *coder, outputPath);
+        return PrepareStreamedFile(direction, settings, input, name, outputPath, localSeconds);
     };
     return FileBatch(std::move(work), CompletionOf(direction), Always(std::move(outputPath)));
 }

@@ -198,18 +198,6 @@ PreparedFile Skipped(const std::string& sourcePath, std::string message, bool wr
     return { sourcePath, std::move(message), nullptr, std::nullopt, {}, std::nullopt, wrongPassword };
 }
 
-// The `.VLX` password, or why a `.VLX` file cannot be had with what was given.
-std::optional<PreparedFile> LegacyPasswordRefusal(const std::string& sourcePath, const JobSettings& settings)
-{
-    if (settings.password) {
-        return std::nullopt;
-    }
-    return Skipped(sourcePath,
-        FillText(settings.passphrase ? UserTexts::LegacyPasswordUnconvertible : UserTexts::LegacyPasswordNeeded,
-            { sourcePath }),
-        false);
-}
-
 // The output goes under the chosen name, else under the source's decrypted name.
 std::unique_ptr<StagedOutput> DecryptionOutput(
     const FileJob& job, const std::string& sourcePath, const std::optional<std::string>& chosenOutput)
@@ -226,8 +214,8 @@ PreparedFile PrepareLegacyDecryption(FileJob& job, const std::string& sourcePath
     const std::optional<std::string>& chosenOutput, const JobSettings& settings,
     std::span<const std::uint8_t> firstBytes)
 {
-    if (std::optional<PreparedFile> refusal = LegacyPasswordRefusal(sourcePath, settings)) {
-        return std::move(*refusal);
+    if (std::optional<std::string> refusal = LegacyPasswordRefusal(sourcePath, settings)) {
+        return Skipped(sourcePath, std::move(*refusal), false);
     }
     job.Source().SeekTo(static_cast<off_t>(std::min(firstBytes.size(), CipherFileHeader::Size)));
     if (firstBytes.size() < CipherFileHeader::Size
@@ -283,8 +271,8 @@ PreparedFile PrepareEncryptionTo(const std::string& sourcePath, const std::strin
     const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource& localSeconds)
 {
     const int seconds = localSeconds();
-    if (std::optional<PreparedFile> refusal = LegacyPasswordRefusal(sourcePath, settings)) {
-        return std::move(*refusal);
+    if (std::optional<std::string> refusal = LegacyPasswordRefusal(sourcePath, settings)) {
+        return Skipped(sourcePath, std::move(*refusal), false);
     }
     FileJob job(sourcePath, settings, progress);
     auto output = std::make_unique<StagedOutput>(outputPath, job.SourceStatus());
@@ -296,8 +284,14 @@ PreparedFile PrepareEncryptionTo(const std::string& sourcePath, const std::strin
 PreparedFile PrepareAgeEncryption(
     const std::string& sourcePath, const JobSettings& settings, const WrappedFileKey& key, ProgressSink& progress)
 {
+    return PrepareAgeEncryptionTo(sourcePath, EncryptedName(sourcePath, FileFormat::Age), settings, key, progress);
+}
+
+PreparedFile PrepareAgeEncryptionTo(const std::string& sourcePath, const std::string& outputPath,
+    const JobSettings& settings, const WrappedFileKey& key, ProgressSink& progress)
+{
     FileJob job(sourcePath, settings, progress);
-    auto output = std::make_unique<StagedOutput>(EncryptedName(sourcePath, FileFormat::Age), job.SourceStatus());
+    auto output = std::make_unique<StagedOutput>(outputPath, job.SourceStatus());
     job.StartProgress();
     return job.Prepare(std::move(output), [&](StagedOutput& staged) {
         OutputSink sink(staged);
@@ -411,6 +405,15 @@ JobResult DecryptFile(
 {
     const ReplaceConsent consent = ConsentAtStart(DecryptedName(sourcePath));
     return PutInPlaceAlone(PrepareDecryption(sourcePath, settings, *DecryptionKeysOf(settings), progress), consent);
+}
+
+std::optional<std::string> LegacyPasswordRefusal(const std::string& path, const JobSettings& settings)
+{
+    if (settings.password) {
+        return std::nullopt;
+    }
+    return FillText(
+        settings.passphrase ? UserTexts::LegacyPasswordUnconvertible : UserTexts::LegacyPasswordNeeded, { path });
 }
 
 std::string WrongPasswordMessage(const std::string& path)

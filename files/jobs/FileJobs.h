@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vellora {
@@ -52,6 +53,8 @@ PreparedFile PrepareDecryption(
 // The same with the output under a name that the user chose instead of beside the source.
 PreparedFile PrepareEncryptionTo(const std::string& sourcePath, const std::string& outputPath,
     const JobSettings& settings, ProgressSink& progress, const LocalSecondsSource& localSeconds = CurrentLocalSeconds);
+PreparedFile PrepareAgeEncryptionTo(const std::string& sourcePath, const std::string& outputPath,
+    const JobSettings& settings, const WrappedFileKey& key, ProgressSink& progress);
 PreparedFile PrepareDecryptionTo(
     const std::string& sourcePath, const std::string& outputPath, const JobSettings& settings, ProgressSink& progress);
 // Opens and checks the file; nothing is overwritten before the group puts it in place.
@@ -61,6 +64,9 @@ PreparedFile PrepareShredding(const std::string& path);
 // passphrase's derived key is kept for the files of the same scrypt stanza, and wiped with it.
 std::shared_ptr<const DecryptionKeys> DecryptionKeysOf(const JobSettings& settings);
 
+// Why a `.VLX` file at the path cannot be had with the settings (their passphrase has no code page
+// 932 form, or none was given), or nullopt when they have its password.
+std::optional<std::string> LegacyPasswordRefusal(const std::string& path, const JobSettings& settings);
 // The wrong-password message for the file at the path.
 std::string WrongPasswordMessage(const std::string& path);
 
