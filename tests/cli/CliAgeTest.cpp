@@ -48,12 +48,19 @@ protected:
         WriteBytes(folder / name, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
 
-    CliResult Cli(std::vector<std::string> arguments) const
+    CliResult Cli(std::vector<std::string> arguments, std::string input = {}) const
     {
         CliRun run;
         run.arguments = std::move(arguments);
         run.folder = folder.Path();
+        run.input = std::move(input);
         return test::RunCli(run);
+    }
+
+    std::string Text(const std::string& name) const
+    {
+        const std::vector<std::uint8_t> bytes = ReadBytes(folder / name);
+        return { bytes.begin(), bytes.end() };
     }
 
     // age with the arguments in the folder; its passphrase prompts answered on a terminal of its own.
@@ -115,6 +122,45 @@ TEST_P(CliAgeSizes, PassphraseBothWays)
     EXPECT_EQ(ReadBytes(folder / "theirs"), plain);
 }
 
+// "-" reads standard input and writes standard output, as age does in a pipe: what each writes
+// there the other opens, binary and armored, to keys and to the passphrase (read from a file by
+// vellora-cli, typed on a terminal by age).
+TEST_P(CliAgeSizes, PipesBothWays)
+{
+    const std::string plainText(plain.begin(), plain.end());
+    for (const bool armor : { false, true }) {
+        SCOPED_TRACE(armor ? "armored" : "binary");
+        std::vector<std::string> encrypt { "encrypt", "--format", "age", "-r", Recipient(), "-" };
+        if (armor) {
+            encrypt.insert(encrypt.begin() + 1, "--armor");
+        }
+        const CliResult toKeys = Cli(encrypt, plainText);
+        ASSERT_EQ(toKeys.exitStatus, 0) << toKeys.err;
+        EXPECT_EQ(toKeys.err, "");
+        EXPECT_EQ(toKeys.out.starts_with("-----BEGIN AGE ENCRYPTED FILE-----"), armor);
+        WriteText("ours.age", toKeys.out);
+        EXPECT_EQ(AgeDecrypts("ours.age", "-i identity"), plain);
+        const CliResult back = Cli({ "decrypt", "-i", "identity", "-" }, toKeys.out);
+        EXPECT_EQ(back.exitStatus, 0) << back.err;
+        EXPECT_TRUE(back.out == plainText) << "decrypted " << back.out.size() << " bytes";
+
+        ASSERT_EQ(Age(std::string(armor ? "-a " : "") + "-r " + Recipient() + " -o theirs.age plain"), 0);
+        const CliResult fromAge = Cli({ "decrypt", "-i", "identity", "-" }, Text("theirs.age"));
+        EXPECT_EQ(fromAge.exitStatus, 0) << fromAge.err;
+        EXPECT_TRUE(fromAge.out == plainText) << "decrypted " << fromAge.out.size() << " bytes";
+    }
+
+    const CliResult toPassphrase
+        = Cli({ "encrypt", "--format", "age", "--password-file", "passphrase", "-" }, plainText);
+    ASSERT_EQ(toPassphrase.exitStatus, 0) << toPassphrase.err;
+    WriteText("ours.age", toPassphrase.out);
+    EXPECT_EQ(AgeDecrypts("ours.age", "", true), plain);
+    ASSERT_EQ(Age("-p -o theirs.age plain", true), 0);
+    const CliResult fromAge = Cli({ "decrypt", "--password-file", "passphrase", "-" }, Text("theirs.age"));
+    EXPECT_EQ(fromAge.exitStatus, 0) << fromAge.err;
+    EXPECT_TRUE(fromAge.out == plainText) << "decrypted " << fromAge.out.size() << " bytes";
+}
+
 // Empty, one byte, around one chunk, and a few MiB.
 INSTANTIATE_TEST_SUITE_P(Sizes, CliAgeSizes, testing::Values(0, 1, 65535, 65536, 65537, 3 * 1024 * 1024 + 7));
 
@@ -135,6 +181,41 @@ TEST_F(CliAge, FilesOfOneBatchOpenAloneInAge)
     ASSERT_EQ(Cli({ "encrypt", "--format", "age", "--password-file", "passphrase", "one", "two" }).exitStatus, 0);
     EXPECT_EQ(AgeDecrypts("two.age", "", true), PatternBytes(4096, 2));
     EXPECT_EQ(AgeDecrypts("one.age", "", true), PatternBytes(4096, 1));
+}
+
+// -o names an age output as it names a `.VLX` one: refused when taken unless forced.
+TEST_F(CliAge, OutputOptionNamesAnAgeFile)
+{
+    WriteBytes(folder / "plain", PatternBytes(70000, 6));
+    WriteText("chosen", "kept\n");
+    const std::vector<std::string> encrypt { "encrypt", "--format", "age", "-r", Recipient(), "-o", "chosen", "plain" };
+    const CliResult refused = Cli(encrypt);
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.err, FillText(UserTexts::OutputExists, { "chosen" }) + "\n");
+    EXPECT_EQ(Text("chosen"), "kept\n");
+
+    std::vector<std::string> forced = encrypt;
+    forced.insert(forced.begin() + 1, "--force");
+    const CliResult encrypted = Cli(forced);
+    ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    EXPECT_EQ(AgeDecrypts("chosen", "-i identity"), PatternBytes(70000, 6));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "by-age", "chosen", "identity", "passphrase", "plain" }));
+
+    // And from standard input, with age's own file given back under a chosen name.
+    ASSERT_EQ(Age("-a -r " + Recipient() + " -o theirs.age plain"), 0);
+    const CliResult decrypted = Cli({ "decrypt", "-i", "identity", "-o", "back", "-" }, Text("theirs.age"));
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(ReadBytes(folder / "back"), PatternBytes(70000, 6));
+}
+
+// clip-decrypt opens an armored age text, as the window's clipboard decryption does.
+TEST_F(CliAge, ClipDecryptOpensAgeArmor)
+{
+    WriteText("note", "合言葉のメモ\n");
+    ASSERT_EQ(Age("-a -p -o note.age note", true), 0);
+    const CliResult decrypted = Cli({ "clip-decrypt", "--password-file", "passphrase" }, Text("note.age"));
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, "合言葉のメモ\n");
 }
 
 // Each file of a mixed batch that cannot be had with what was given is named with what it needs.
