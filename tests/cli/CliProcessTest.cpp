@@ -1,6 +1,7 @@
 #include "tests/support/CliProcess.h"
 
 #include "Version.h"
+#include "age/X25519Identity.h"
 #include "cipher/EngineSetting.h"
 #include "clipboard/HexText.h"
 #include "files/batch/FileBatch.h"
@@ -606,6 +607,158 @@ TEST_F(CliStreams, WrongPasswordWritesNothing)
     EXPECT_EQ(intoFile.exitStatus, 1);
     EXPECT_EQ(intoFile.err, FillText(UserTexts::WrongPassword, { UserTexts::StandardInputName }) + "\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string> {}) << "no output, not even a hidden one";
+}
+
+constexpr std::size_t AgeChunkSize = 64 * 1024;
+constexpr std::size_t AgeSealedChunkSize = AgeChunkSize + 16;
+
+// Where an age file's chunks start: after the header's MAC line and the payload's nonce.
+std::size_t AgePayloadStart(const std::string& cipher)
+{
+    return cipher.find('\n', cipher.find("\n--- ") + 1) + 1 + 16;
+}
+
+// age on standard input, to keys so that no scrypt is paid: a plain text of two full chunks and a
+// short last one.
+class CliAgeStreams : public CliFiles {
+protected:
+    void SetUp() override
+    {
+        const std::string key(identity.Encode().View());
+        WriteBytes(Path("identity"), AsBytes(key + "\n"));
+        WriteBytes(Path("other-identity"), AsBytes(std::string(X25519Identity::Generate().Encode().View()) + "\n"));
+    }
+
+    CliResult Encrypted(bool armor) const
+    {
+        CliRun run;
+        run.arguments = { "encrypt", "--format", "age", "-r", identity.Recipient().Encode(), "-" };
+        if (armor) {
+            run.arguments.emplace_back("--armor");
+        }
+        run.folder = folder.Path();
+        run.input = AsText(plain);
+        return test::RunCli(run);
+    }
+
+    CliResult Decrypted(const std::string& input, std::vector<std::string> options = { "-i", "identity" }) const
+    {
+        CliRun run;
+        run.arguments = { "decrypt" };
+        run.arguments.insert(run.arguments.end(), options.begin(), options.end());
+        run.arguments.emplace_back("-");
+        run.folder = folder.Path();
+        run.descriptor3 = "pw\n";
+        run.input = input;
+        return test::RunCli(run);
+    }
+
+    const X25519Identity identity = X25519Identity::Generate();
+    const std::vector<std::uint8_t> plain = PatternBytes(2 * AgeChunkSize + 100, 8);
+};
+
+struct StreamDamage {
+    const char* name;
+    bool armor;
+    // The cipher text as it reaches standard input.
+    std::string (*damage)(const std::string& cipher);
+    // The chunks before the damage, which a reader of the pipe has; the armor's decoder may stop
+    // before them.
+    std::size_t chunksBefore;
+};
+
+class CliAgeStreamDamage : public CliAgeStreams, public testing::WithParamInterface<StreamDamage> { };
+
+// A damaged age stream ends with status 1 and the damage message, after only the chunks before
+// the damage, each authenticated; into a file (-o) it leaves nothing under any name.
+TEST_P(CliAgeStreamDamage, FailsAfterTheAuthenticatedChunksAlone)
+{
+    const StreamDamage& damage = GetParam();
+    const CliResult encrypted = Encrypted(damage.armor);
+    ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    const std::string input = damage.damage(encrypted.out);
+    ASSERT_NE(input, encrypted.out);
+
+    const CliResult result = Decrypted(input);
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string damaged = FillText(UserTexts::AgeDamaged, { UserTexts::StandardInputName, "" });
+    EXPECT_TRUE(result.err.starts_with(damaged.substr(0, damaged.find('(')))) << result.err;
+    EXPECT_EQ(result.out.size() % AgeChunkSize, 0U) << result.out.size();
+    if (damage.armor) {
+        EXPECT_LE(result.out.size(), damage.chunksBefore * AgeChunkSize);
+    } else {
+        EXPECT_EQ(result.out.size(), damage.chunksBefore * AgeChunkSize);
+    }
+    EXPECT_TRUE(result.out == AsText(plain).substr(0, result.out.size())) << "only bytes of the plain text";
+
+    const CliResult intoFile = Decrypted(input, { "-i", "identity", "-o", "plain" });
+    EXPECT_EQ(intoFile.exitStatus, 1);
+    EXPECT_EQ(intoFile.err, result.err);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "identity", "other-identity" }));
+}
+
+std::string Flipped(std::string cipher, std::size_t at)
+{
+    cipher[at] = static_cast<char>(cipher[at] ^ 0x01);
+    return cipher;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, CliAgeStreamDamage,
+    testing::Values(
+        StreamDamage { "HeaderMac", false, [](const std::string& c) { return Flipped(c, c.find("\n--- ") + 8); }, 0 },
+        StreamDamage { "FirstChunkTag", false,
+            [](const std::string& c) { return Flipped(c, AgePayloadStart(c) + AgeChunkSize + 3); }, 0 },
+        StreamDamage { "SecondChunk", false,
+            [](const std::string& c) { return Flipped(c, AgePayloadStart(c) + AgeSealedChunkSize + 100); }, 1 },
+        StreamDamage { "LastChunk", false, [](const std::string& c) { return Flipped(c, c.size() - 20); }, 2 },
+        StreamDamage { "CutInTheLastChunk", false, [](const std::string& c) { return c.substr(0, c.size() - 1); }, 2 },
+        StreamDamage { "CutAfterAFullChunk", false,
+            [](const std::string& c) { return c.substr(0, AgePayloadStart(c) + 2 * AgeSealedChunkSize); }, 2 },
+        StreamDamage { "AppendedByte", false, [](const std::string& c) { return c + "x"; }, 2 },
+        StreamDamage {
+            "ArmorCutBeforeItsEnd", true, [](const std::string& c) { return c.substr(0, c.find("-----END")); }, 2 },
+        StreamDamage { "ArmorWithAChangedLetter", true,
+            [](const std::string& c) {
+                std::string changed = c;
+                const std::size_t at = c.size() / 2;
+                changed[at] = c[at] == 'A' ? 'B' : 'A';
+                return changed;
+            },
+            1 }),
+    [](const testing::TestParamInfo<StreamDamage>& damage) { return damage.param.name; });
+
+// What was given does not open the stream: the message says what is needed, and nothing is
+// written.
+TEST_F(CliAgeStreams, StreamThatWhatWasGivenCannotOpenWritesNothing)
+{
+    const CliResult encrypted = Encrypted(false);
+    ASSERT_EQ(encrypted.exitStatus, 0) << encrypted.err;
+    const std::string name(UserTexts::StandardInputName);
+    CliRun legacy;
+    legacy.arguments = { "encrypt", "--password-fd", "3", "-" };
+    legacy.folder = folder.Path();
+    legacy.descriptor3 = "pw\n";
+    legacy.input = "legacy";
+    const std::string legacyCipher = test::RunCli(legacy).out;
+    const struct {
+        std::string input;
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        { encrypted.out, { "-i", "other-identity" }, FillText(UserTexts::AgeNoMatchingIdentity, { name }) },
+        { encrypted.out, { "--password-fd", "3" }, FillText(UserTexts::AgeIdentityNeeded, { name }) },
+        { legacyCipher, { "-i", "identity" }, FillText(UserTexts::LegacyPasswordNeeded, { name }) },
+    };
+    for (const auto& refused : cases) {
+        const CliResult result = Decrypted(refused.input, refused.options);
+        EXPECT_EQ(result.exitStatus, 1) << refused.message;
+        EXPECT_EQ(result.out, "") << refused.message;
+        EXPECT_EQ(result.err, refused.message + "\n");
+    }
+    // The `.VLX` stream opens with its password beside the identity.
+    const CliResult both = Decrypted(legacyCipher, { "-i", "identity", "--password-fd", "3" });
+    EXPECT_EQ(both.exitStatus, 0) << both.err;
+    EXPECT_EQ(both.out, "legacy");
 }
 
 // -o names the output of the one input, read from a file or from standard input: a file already
