@@ -244,8 +244,8 @@ inline constexpr UserText VersionLine = "vellora-cli %1";
 inline constexpr UserText HelpBeforeOptions = R"(使い方 (usage):
   vellora-cli encrypt [--format age|vlx] [--armor] [--recipient KEY | --recipients-file FILE]... [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
   vellora-cli decrypt [--identity FILE]... [--delete-source] [--force] [--jobs N] [--password-file FILE | --password-fd N] PATH...
-  vellora-cli encrypt [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
-  vellora-cli decrypt [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
+  vellora-cli encrypt [--format age|vlx] [--armor] [--recipient KEY | --recipients-file FILE]... [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
+  vellora-cli decrypt [--identity FILE]... [--force] [--password-file FILE | --password-fd N] [--output FILE] PATH|-
   vellora-cli shred [--yes] [--jobs N] PATH...
   vellora-cli clip-encrypt [--password-file FILE | --password-fd N] < TEXT > CIPHER
   vellora-cli clip-decrypt [--password-file FILE | --password-fd N] < CIPHER > TEXT
@@ -269,18 +269,25 @@ inline constexpr UserText HelpBeforeOptions = R"(使い方 (usage):
                 unless --yes is given; without a terminal it refuses to run without --yes.
   clip-encrypt  標準入力のテキストを 16 進数の暗号文にして標準出力に書きます。
                 Encrypts the text on standard input into hexadecimal cipher text.
-  clip-decrypt  標準入力の 16 進数の暗号文を復号化して標準出力に書きます。
-                Decrypts hexadecimal cipher text on standard input. The cipher text is the
+  clip-decrypt  標準入力の 16 進数の暗号文、または age の ASCII armor のテキストを復号化して
+                標準出力に書きます (armor のパスワードは入力したとおりの UTF-8 です)。
+                Decrypts hexadecimal cipher text on standard input, or an armored age text
+                (its password taken as typed, in UTF-8). The hexadecimal cipher text is the
                 one the window puts on the clipboard; both use the same clipboard seed, the
                 setting seed= of [clipboard] in ~/.config/Vellora/vellora.conf
                 ($XDG_CONFIG_HOME/Vellora/vellora.conf), 0x7A3C5E19 when it is not set.
   テキストは UTF-8 で読み書きします (Text is read and written as UTF-8).
 
-PATH の代わりに - を一つだけ指定すると、標準入力を読んで標準出力に書きます。暗号文を端末には
-書き出しません。パスワードは --password-file、0 以外の --password-fd、または端末から読みます。
-With - as the only PATH, encrypt and decrypt read standard input and write standard output;
-cipher text is never written to a terminal, and the password comes from --password-file,
---password-fd other than 0, or the terminal.
+PATH の代わりに - を一つだけ指定すると、標準入力を読んで標準出力に書きます。復号化では形式
+(.VLX、age、age の ASCII armor) を先頭で見分けます。age は認証できたチャンクだけを書き出し、
+壊れたチャンクがあればそこで止まります (終了ステータス 1)。バイナリの暗号文を端末には書き出し
+ません (age の ASCII armor は書き出します)。パスワードは --password-file、0 以外の
+--password-fd、または端末から読みます。
+With - as the only PATH, encrypt and decrypt read standard input and write standard output.
+decrypt tells .VLX, age and armored age apart by their first bytes, and writes each chunk of
+an age stream only once it is authenticated, stopping at a damaged one (status 1). Binary
+cipher text is never written to a terminal (age's armor is), and the password comes from
+--password-file, --password-fd other than 0, or the terminal.
 
 PATH にフォルダを指定すると、その下のすべてのファイル ("." で始まる名前を除く) を処理します。
 処理はコマンドラインの順に行います。
