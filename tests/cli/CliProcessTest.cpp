@@ -1039,14 +1039,16 @@ TEST_F(CliOnTerminal, InterruptDuringAJobTakesItsUnfinishedOutputAway)
     EXPECT_EQ(status.st_size, Size);
 }
 
-// Cipher text is binary: to a terminal it is refused before the password is asked; plain text
-// decrypted to a terminal is shown.
+// Binary cipher text is refused to a terminal before the password is asked; the age armor is
+// text, and is shown there as age shows it, and so is plain text decrypted to a terminal.
 TEST_F(CliOnTerminal, CipherTextIsNeverWrittenToTheTerminal)
 {
     Write("f", 100);
     std::ofstream(Path("pw")) << "pw\n";
+    const std::string recipient = X25519Identity::Generate().Recipient().Encode();
     for (const std::vector<std::string>& arguments : { std::vector<std::string> { "encrypt", "-" },
-             std::vector<std::string> { "encrypt", "--password-file", "pw", "-o", "-", "f" } }) {
+             std::vector<std::string> { "encrypt", "--password-file", "pw", "-o", "-", "f" },
+             std::vector<std::string> { "encrypt", "--format", "age", "-r", recipient, "-o", "-", "f" } }) {
         test::CliTerminalSession session(arguments, folder.Path());
         session.Expect(UserTexts::CipherTextToTerminal);
         EXPECT_EQ(session.Finish(), 2);
@@ -1057,6 +1059,11 @@ TEST_F(CliOnTerminal, CipherTextIsNeverWrittenToTheTerminal)
     test::CliTerminalSession session({ "decrypt", "--password-file", "pw", "-o", "-", "letter.VLX" }, folder.Path());
     session.Expect("readable text");
     EXPECT_EQ(session.Finish(), 0);
+    test::CliTerminalSession armored(
+        { "encrypt", "--format", "age", "--armor", "-r", recipient, "-o", "-", "letter" }, folder.Path());
+    armored.Expect("-----BEGIN AGE ENCRYPTED FILE-----");
+    armored.Expect("-----END AGE ENCRYPTED FILE-----");
+    EXPECT_EQ(armored.Finish(), 0);
 }
 
 TEST_F(CliOnTerminal, ShredAsksForConfirmation)
