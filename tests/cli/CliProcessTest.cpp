@@ -761,35 +761,54 @@ TEST_F(CliAgeStreams, StreamThatWhatWasGivenCannotOpenWritesNothing)
     EXPECT_EQ(both.out, "legacy");
 }
 
-// -o names the output of the one input, read from a file or from standard input: a file already
-// there is left alone without a terminal, and --force replaces it.
+// -o names the output of the one input, read from a file or from standard input, in either
+// format: a file already there is left alone without a terminal, and --force replaces it.
 TEST_F(CliFiles, OutputOptionRefusesAFileAlreadyThereUnlessForced)
 {
     Write("plain", 9000, 4);
-    for (const bool fromStream : { false, true }) {
-        SCOPED_TRACE(fromStream ? "standard input" : "file");
-        WriteBytes(Path("out"), PatternBytes(3, 9));
-        CliRun run;
-        run.folder = folder.Path();
-        run.descriptor3 = "pw\n";
-        run.input = fromStream ? AsText(ReadBytes(Path("plain"))) : "";
-        run.arguments = { "encrypt", "--password-fd", "3", "-o", "out", fromStream ? "-" : "plain" };
-        const CliResult refused = test::RunCli(run);
-        EXPECT_EQ(refused.exitStatus, 1);
-        EXPECT_EQ(refused.err, FillText(UserTexts::OutputExists, { "out" }) + "\n");
-        EXPECT_EQ(ReadBytes(Path("out")), PatternBytes(3, 9));
+    const X25519Identity identity = X25519Identity::Generate();
+    WriteBytes(Path("identity"), AsBytes(std::string(identity.Encode().View()) + "\n"));
+    const struct {
+        const char* name;
+        std::vector<std::string> encrypt;
+        std::vector<std::string> decrypt;
+    } formats[] = {
+        { ".VLX", { "--password-fd", "3" }, { "--password-fd", "3" } },
+        { "age", { "--format", "age", "-r", identity.Recipient().Encode() }, { "-i", "identity" } },
+    };
+    for (const auto& format : formats) {
+        for (const bool fromStream : { false, true }) {
+            SCOPED_TRACE(std::string(format.name) + (fromStream ? " from standard input" : " from a file"));
+            WriteBytes(Path("out"), PatternBytes(3, 9));
+            CliRun run;
+            run.folder = folder.Path();
+            run.descriptor3 = "pw\n";
+            run.input = fromStream ? AsText(ReadBytes(Path("plain"))) : "";
+            run.arguments = { "encrypt" };
+            run.arguments.insert(run.arguments.end(), format.encrypt.begin(), format.encrypt.end());
+            run.arguments.insert(run.arguments.end(), { "-o", "out", fromStream ? "-" : "plain" });
+            const CliResult refused = test::RunCli(run);
+            EXPECT_EQ(refused.exitStatus, 1);
+            EXPECT_EQ(refused.err, FillText(UserTexts::OutputExists, { "out" }) + "\n");
+            EXPECT_EQ(ReadBytes(Path("out")), PatternBytes(3, 9));
 
-        run.arguments.insert(run.arguments.begin() + 1, "--force");
-        const CliResult forced = test::RunCli(run);
-        EXPECT_EQ(forced.exitStatus, 0) << forced.err;
-        EXPECT_EQ(forced.out, std::string(EncryptionFinished) + "\n");
-        EXPECT_EQ(folder.Names(), (std::vector<std::string> { "out", "plain" })) << "nothing beside the source";
+            run.arguments.insert(run.arguments.begin() + 1, "--force");
+            const CliResult forced = test::RunCli(run);
+            EXPECT_EQ(forced.exitStatus, 0) << forced.err;
+            EXPECT_EQ(forced.out, std::string(EncryptionFinished) + "\n");
+            EXPECT_EQ(folder.Names(), (std::vector<std::string> { "identity", "out", "plain" }))
+                << "nothing beside the source";
 
-        std::filesystem::rename(Path("out"), Path("copy.VLX"));
-        ASSERT_EQ(Run({ "decrypt", "--password-fd", "3", "--output=back", "copy.VLX" }).exitStatus, 0);
-        EXPECT_EQ(ReadBytes(Path("back")), PatternBytes(9000, 4));
-        std::filesystem::remove(Path("copy.VLX"));
-        std::filesystem::remove(Path("back"));
+            std::filesystem::rename(Path("out"), Path("copy.VLX"));
+            std::vector<std::string> decrypt { "decrypt" };
+            decrypt.insert(decrypt.end(), format.decrypt.begin(), format.decrypt.end());
+            decrypt.insert(decrypt.end(), { "--output=back", "copy.VLX" });
+            const CliResult decrypted = Run(decrypt);
+            ASSERT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+            EXPECT_EQ(ReadBytes(Path("back")), PatternBytes(9000, 4));
+            std::filesystem::remove(Path("copy.VLX"));
+            std::filesystem::remove(Path("back"));
+        }
     }
 }
 
