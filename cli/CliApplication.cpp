@@ -223,9 +223,23 @@ int CliApplication::RunToStandardOutput(
         ? PosixFile::Duplicate(STDIN_FILENO, inputName)
         : PosixFile::OpenExisting(inputPath, PosixFile::Access::Read, PosixFile::Links::Follow);
     PosixFile output = PosixFile::Duplicate(STDOUT_FILENO, std::string(UserTexts::StandardOutputName));
-    if (const std::optional<std::string> refusal = RunStream(
-            direction, settings, input, inputName,
-            [&output](std::span<const std::uint8_t> bytes) { output.Write(bytes); }, CurrentLocalSeconds)) {
+    // Typed on the terminal that shows the output, the output waits for the end of the input, so
+    // that it does not come between the lines typed (as age holds its armor there); the text held
+    // may be decrypted, and is wiped.
+    const bool holdsOutput = readsStream && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    Secret held;
+    const std::optional<std::string> refusal = RunStream(
+        direction, settings, input, inputName,
+        [&](std::span<const std::uint8_t> bytes) {
+            if (holdsOutput) {
+                held.Append({ reinterpret_cast<const char*>(bytes.data()), bytes.size() });
+            } else {
+                output.Write(bytes);
+            }
+        },
+        CurrentLocalSeconds);
+    output.Write(held.Bytes());
+    if (refusal) {
         err << (progressColumns > 0 ? ShownOnTerminal(*refusal) : *refusal) << std::endl;
         return ExitFailure;
     }

@@ -25,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -1083,6 +1084,40 @@ TEST_F(CliOnTerminal, CipherTextIsNeverWrittenToTheTerminal)
     armored.Expect("-----BEGIN AGE ENCRYPTED FILE-----");
     armored.Expect("-----END AGE ENCRYPTED FILE-----");
     EXPECT_EQ(armored.Finish(), 0);
+}
+
+// Typed at the terminal that shows the output, the age armor comes once the input has ended, not
+// between the lines typed, where it could not be copied whole; copied, it decrypts.
+TEST_F(CliOnTerminal, ArmorOfTextTypedAtTheTerminalComesAfterIt)
+{
+    const X25519Identity identity = X25519Identity::Generate();
+    WriteBytes(Path("identity"), AsBytes(std::string(identity.Encode().View()) + "\n"));
+    test::CliTerminalSession session(
+        { "encrypt", "--format", "age", "--armor", "-r", identity.Recipient().Encode(), "-" }, folder.Path());
+    // Time enough for the program to write the armor's header, were it not held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    session.Type("first line\n");
+    session.Type("second line\n\x04");
+    session.Expect("-----END AGE ENCRYPTED FILE-----");
+    EXPECT_EQ(session.Finish(), 0);
+    const std::string& screen = session.Screen();
+    const std::size_t begin = screen.find("-----BEGIN AGE ENCRYPTED FILE-----");
+    ASSERT_NE(begin, std::string::npos) << screen;
+    EXPECT_LT(screen.find("second line"), begin) << screen;
+
+    std::string armor;
+    for (const char c : screen.substr(begin)) {
+        if (c != '\r') {
+            armor += c;
+        }
+    }
+    CliRun run;
+    run.arguments = { "decrypt", "-i", "identity", "-" };
+    run.folder = folder.Path();
+    run.input = armor;
+    const CliResult decrypted = test::RunCli(run);
+    EXPECT_EQ(decrypted.exitStatus, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, "first line\nsecond line\n");
 }
 
 TEST_F(CliOnTerminal, ShredAsksForConfirmation)
