@@ -26,8 +26,9 @@ public:
 private:
     int RunCommand(const CliOptions& options);
     int RunFileJobs(const CliOptions& options);
-    // Writes the job's output to standard output as it comes, the input read from the path or
-    // from standard input.
+    // Writes the job's output to standard output as it comes (once the input has ended, when it
+    // is typed at the terminal that shows it), the input read from the path or from standard
+    // input, in either format.
     int RunToStandardOutput(CipherDirection direction, const std::string& inputPath, const JobSettings& settings);
     int RunShred(const CliOptions& options);
     int RunClipText(const CliOptions& options);
