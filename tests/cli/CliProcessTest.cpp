@@ -1120,6 +1120,26 @@ TEST_F(CliOnTerminal, ArmorOfTextTypedAtTheTerminalComesAfterIt)
     EXPECT_EQ(decrypted.out, "first line\nsecond line\n");
 }
 
+// An armor pasted at the terminal decrypts once the input ends, at the first Ctrl-D: the end seen
+// while the format was told is not asked for again.
+TEST_F(CliOnTerminal, ArmorPastedAtTheTerminalDecryptsAtTheEndOfTheInput)
+{
+    const X25519Identity identity = X25519Identity::Generate();
+    WriteBytes(Path("identity"), AsBytes(std::string(identity.Encode().View()) + "\n"));
+    CliRun run;
+    run.arguments = { "encrypt", "--format", "age", "--armor", "-r", identity.Recipient().Encode(), "-" };
+    run.folder = folder.Path();
+    run.input = "pasted secret\n";
+    const CliResult armored = test::RunCli(run);
+    ASSERT_EQ(armored.exitStatus, 0) << armored.err;
+
+    test::CliTerminalSession session({ "decrypt", "-i", "identity", "-" }, folder.Path());
+    session.Type(armored.out + "\x04");
+    session.Expect("-----END AGE ENCRYPTED FILE-----");
+    session.Expect("pasted secret");
+    EXPECT_EQ(session.Finish(), 0);
+}
+
 TEST_F(CliOnTerminal, ShredAsksForConfirmation)
 {
     Write("kept", 100);
