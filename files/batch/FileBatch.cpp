@@ -111,7 +111,22 @@ FileBatch::Result FileBatch::Run(
     ProgressSink& progress = view.Progress();
     Result result;
     result.unreadFolders = selection.UnreadFolders();
+    // Half of what may be held waits in the group to be put in place, the other half is prepared
+    // meanwhile, so that the threads need not wait while a group waits on the disk.
+    const std::size_t held = PreparedFilesAllowed();
+    // Each thread holds a file's descriptors while it works: no more files worked on at once than
+    // may be held ahead, whatever was asked for.
+    const std::size_t ahead = held - held / 2;
+    const std::size_t preparing = std::min(jobs, ahead);
+    WorkerPool workers(std::min(paths.size(), std::max(preparing, FileGroup::FlushesAtOnce)));
+    FileGroup group(workers, held / 2);
+    // The last group's sources are named with the rest once their hidden names are gone.
+    const auto finishRemovals = [&] {
+        const std::vector<FileGroup::KeptSource> late = group.FinishRemovals();
+        result.kept.insert(result.kept.end(), late.begin(), late.end());
+    };
     const auto nameNotRemoved = [&] {
+        finishRemovals();
         if (const std::vector<std::string> lines = KeptLines(result.kept, false); !lines.empty()) {
             view.ShowNotRemoved(UserTexts::SourcesNotRemoved, lines);
         }
@@ -122,15 +137,6 @@ FileBatch::Result FileBatch::Run(
             view.ShowNotRemoved(UserTexts::FoldersNotRead, result.unreadFolders);
         }
     };
-    // Half of what may be held waits in the group to be put in place, the other half is prepared
-    // meanwhile, so that the threads need not wait while a group waits on the disk.
-    const std::size_t held = PreparedFilesAllowed();
-    // Each thread holds a file's descriptors while it works: no more files worked on at once than
-    // may be held ahead, whatever was asked for.
-    const std::size_t ahead = held - held / 2;
-    const std::size_t preparing = std::min(jobs, ahead);
-    WorkerPool workers(std::min(paths.size(), std::max(preparing, FileGroup::FlushesAtOnce)));
-    FileGroup group(workers, held / 2);
     // Everything before a message, a failure or the end is in place before it comes.
     const auto putGroupInPlace = [&] {
         if (group.IsEmpty()) {
@@ -170,6 +176,7 @@ FileBatch::Result FileBatch::Run(
                 }
             }
             putGroupInPlace();
+            finishRemovals();
         } catch (...) {
             // The files before the one that ended the batch are done, as one after another they
             // would have been; a failure among them came first.

@@ -237,9 +237,19 @@ void PosixFile::SetTimes(const struct stat& times)
 
 void PosixFile::Sync()
 {
+    Flush(fsync);
+}
+
+void PosixFile::SyncData()
+{
+    Flush(fdatasync);
+}
+
+void PosixFile::Flush(int (*flush)(int descriptor))
+{
     int result = 0;
     do {
-        result = fsync(descriptor);
+        result = flush(descriptor);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         Fail(errno);

@@ -51,6 +51,8 @@ public:
     // The last-access and last-write times of the given status, to the nanosecond.
     void SetTimes(const struct stat& times);
     void Sync();
+    // The bytes only, and what it takes to read them back; not the times.
+    void SyncData();
     // Tells the system that the file is read once from start to end, so that it reads further ahead.
     void AdviseSequential();
     // Starts writing a range of the file to the disk without waiting for it, so that a later Sync
@@ -93,6 +95,8 @@ public:
 private:
     PosixFile(int descriptor, std::string diskPath, std::string reportPath);
     [[noreturn]] void Fail(int errorCode) const;
+    // fsync or fdatasync, again when a signal cuts it short.
+    void Flush(int (*flush)(int descriptor));
 
     int descriptor = -1;
     std::string diskPath;

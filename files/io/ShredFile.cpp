@@ -49,14 +49,19 @@ ShredOutcome ShredFile(const std::string& path)
     try {
         shred.Overwrite();
     } catch (const FileError&) {
-        // The name is gone and the bytes no longer whole: what is left of the file goes too.
-        if (shred.Touched() && shred.Hidden()) {
-            static_cast<void>(shred.Remove());
+        // The name is gone and the bytes no longer whole: what is left of the file goes too. A
+        // file found changed before a byte was overwritten gets its name back.
+        if (!shred.Touched()) {
+            shred.Unhide();
+        } else if (shred.Hidden()) {
+            shred.Release();
+            static_cast<void>(shred.RemoveName());
         }
         throw;
     }
     shred.Sync();
-    return shred.Remove();
+    shred.Release();
+    return shred.RemoveName();
 }
 
 SourceShred SourceShred::Open(const std::string& path)
@@ -92,7 +97,8 @@ void SourceShred::RequireSameContent(const struct stat& expected, const struct s
 
 void SourceShred::Hide()
 {
-    RequireSameContent(status, file.Status());
+    // Whether the file is still as it was opened is looked at once more just before the
+    // overwriting, which a change could still come before; a hidden file gets its name back then.
     LeftoverFiles::TidyFolder(folder);
     // The hidden name is this process's own and new, so a plain rename replaces nothing.
     const std::string hidden = LeftoverFiles::NextName(LeftoverFiles::Kind::Shredding, folder);
@@ -150,7 +156,7 @@ void SourceShred::Overwrite()
     }
 }
 
-ShredOutcome SourceShred::Remove()
+void SourceShred::Release()
 {
     // Bytes appended meanwhile, by a program that held the file open, were not overwritten:
     // they are that program's, and the file gets its name back for it.
@@ -158,8 +164,15 @@ ShredOutcome SourceShred::Remove()
         Unhide();
         throw FileError(FileErrorCause::SharingViolation, 0, path);
     }
-    RequireNameLeadsTo(status, currentName, path);
+    // As when overwriting: only a name the file kept can have changed.
+    if (!Hidden()) {
+        RequireNameLeadsTo(status, currentName, path);
+    }
     file.Close();
+}
+
+ShredOutcome SourceShred::RemoveName() const
+{
     if (unlink(currentName.c_str()) != 0) {
         return { 0, errno };
     }

@@ -55,11 +55,14 @@ public:
     void Overwrite();
     // Overwrite has started: whatever came of it, the file no longer holds what it held.
     bool Touched() const { return touched; }
-    // On the disk before the name goes, or the old bytes could outlive the deletion.
-    void Sync() { file.Sync(); }
-    // Raises, removing nothing, when the file grew since it was opened. What stays is said in the
-    // outcome: the name could not be removed.
-    [[nodiscard]] ShredOutcome Remove();
+    // On the disk before the name goes, or the old bytes could outlive the deletion. The bytes
+    // alone: they lie where the old ones lay, and the file's times go with it.
+    void Sync() { file.SyncData(); }
+    // Closes the file, its name left for RemoveName. Raises, closing nothing, when the file grew
+    // since it was opened.
+    void Release();
+    // What stays is said in the outcome: the name could not be removed.
+    [[nodiscard]] ShredOutcome RemoveName() const;
 
     const struct stat& Status() const { return status; }
 

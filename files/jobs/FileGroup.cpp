@@ -3,9 +3,12 @@
 #include "files/io/FileError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -121,10 +124,97 @@ int ErrorCodeOf(const std::exception_ptr& failure)
 
 } // namespace
 
+// One group's hidden names, removed by as many of the workers as take a share. Shared with the
+// tasks queued, which may start only after every name is gone and the group has moved on: such a
+// late task finds no name left and touches nothing else.
+class FileGroup::Removals {
+public:
+    Removals(std::vector<KeptSource> sources, std::vector<SourceShred> released)
+        : paths(std::move(sources))
+        , shreds(std::move(released))
+        , outcomes(shreds.size())
+    {
+    }
+
+    void RemoveSome()
+    {
+        for (std::size_t i = next++; i < shreds.size(); i = next++) {
+            const ShredOutcome removed = shreds[i].RemoveName();
+            const std::scoped_lock lock(mutex);
+            if (!removed.Removed()) {
+                outcomes[i] = removed;
+            }
+            if (++done == shreds.size()) {
+                allDone.notify_all();
+            }
+        }
+    }
+
+    std::vector<KeptSource> Wait()
+    {
+        std::unique_lock lock(mutex);
+        allDone.wait(lock, [this] { return done == shreds.size(); });
+        std::vector<KeptSource> kept;
+        for (std::size_t i = 0; i < shreds.size(); ++i) {
+            if (outcomes[i]) {
+                kept.push_back({ paths[i].path, *outcomes[i] });
+            }
+        }
+        return kept;
+    }
+
+private:
+    const std::vector<KeptSource> paths;
+    const std::vector<SourceShred> shreds;
+    // Each written by the thread that removed its name, under the lock.
+    std::vector<std::optional<ShredOutcome>> outcomes;
+    std::atomic<std::size_t> next = 0;
+    std::mutex mutex;
+    std::condition_variable allDone;
+    std::size_t done = 0;
+};
+
 FileGroup::FileGroup(WorkerPool& batchWorkers, std::size_t fileLimit)
     : workers(batchWorkers)
     , maxFiles(fileLimit)
 {
+}
+
+FileGroup::~FileGroup()
+{
+    static_cast<void>(FinishRemovals());
+}
+
+void FileGroup::StartRemovals(const std::vector<std::size_t>& indices)
+{
+    if (indices.empty()) {
+        return;
+    }
+    std::vector<KeptSource> paths;
+    std::vector<SourceShred> shreds;
+    for (const std::size_t i : indices) {
+        paths.push_back({ files[i].path, {} });
+        shreds.push_back(std::move(*files[i].shred));
+    }
+    removals = std::make_shared<Removals>(std::move(paths), std::move(shreds));
+    // Without workers, a group of one file alone: nothing comes after it to wait with.
+    if (workers.ThreadCount() == 0) {
+        removals->RemoveSome();
+        return;
+    }
+    for (std::size_t t = 0; t < std::min(indices.size(), FlushesAtOnce); ++t) {
+        workers.Post([shared = removals] { shared->RemoveSome(); });
+    }
+}
+
+std::vector<FileGroup::KeptSource> FileGroup::FinishRemovals()
+{
+    if (!removals) {
+        return {};
+    }
+    std::vector<KeptSource> kept = removals->Wait();
+    removals.reset();
+    return kept;
 }
 
 void FileGroup::Add(PreparedFile file)
@@ -141,18 +231,22 @@ FileGroup::Outcome FileGroup::PutInPlace(const ReplaceConsent& consent)
     std::vector<std::optional<ShredOutcome>> kept(count);
     std::vector<std::optional<std::string>> taken(count);
 
-    failure.At(
-        RunTogether(workers, FilesWith(files, count, [](const PreparedFile& file) { return file.output != nullptr; }),
-            [this](std::size_t i) { files[i].output->Sync(); }));
-    // What could refuse the shredding is met before any output is in place. A source with other
-    // names keeps them whole: its job is done, and it is named at the end.
-    for (std::size_t i = 0; i < failure.End(count); ++i) {
-        if (PreparedFile& file = files[i]; file.source) {
-            Try(failure, i, [&] {
+    // What could refuse the shredding is met before any output is in place, on the same threads
+    // as the outputs' flushes: reopening a source changes nothing on the disk.
+    failure.At(RunTogether(workers,
+        FilesWith(files, count, [](const PreparedFile& file) { return file.output || file.source; }),
+        [this](std::size_t i) {
+            PreparedFile& file = files[i];
+            if (file.output) {
+                file.output->Sync();
+            }
+            if (file.source) {
                 file.shred.emplace(SourceShred::Reopen(std::move(*file.source), file.path, file.sourceStatus));
-            });
-            file.source.reset();
-        }
+                file.source.reset();
+            }
+        }));
+    // A source with other names keeps them whole: its job is done, and it is named at the end.
+    for (std::size_t i = 0; i < failure.End(count); ++i) {
         if (PreparedFile& file = files[i]; file.shred && file.shred->OtherLinks() > 0) {
             kept[i] = ShredOutcome { file.shred->OtherLinks(), 0 };
             file.shred.reset();
@@ -218,20 +312,36 @@ FileGroup::Outcome FileGroup::PutInPlace(const ReplaceConsent& consent)
 
     // Each source is removed once it is on the disk; no message comes between the removals, so
     // their order does not show, and they go at once too. Each thread writes only its own entry.
-    failure.At(RunTogether(workers, removing, [this, &kept](std::size_t i) {
+    // A name the source kept goes here, so that what stays is said with this group; a hidden
+    // one, which no user sees, goes while the next group is put in place.
+    std::vector<char> released(count);
+    failure.At(RunTogether(workers, removing, [this, &kept, &released](std::size_t i) {
         try {
             files[i].shred->Sync();
-            if (const ShredOutcome removed = files[i].shred->Remove(); !removed.Removed()) {
-                kept[i] = removed;
-            }
+            files[i].shred->Release();
+            released[i] = 1;
         } catch (...) {
             if (!files[i].shred->Hidden()) {
                 kept[i] = ShredOutcome { 0, ErrorCodeOf(std::current_exception()) };
             }
             throw;
         }
+        if (!files[i].shred->Hidden()) {
+            released[i] = 0;
+            if (const ShredOutcome removed = files[i].shred->RemoveName(); !removed.Removed()) {
+                kept[i] = removed;
+            }
+        }
     }));
     Outcome outcome;
+    outcome.kept = FinishRemovals();
+    std::vector<std::size_t> hiddenNames;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (released[i]) {
+            hiddenNames.push_back(i);
+        }
+    }
+    StartRemovals(hiddenNames);
     for (std::size_t i = 0; i < count; ++i) {
         if (kept[i]) {
             outcome.kept.push_back({ files[i].path, *kept[i] });

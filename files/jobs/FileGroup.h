@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace vellora {
 // Prepared files put in place together, with the effect of putting them in place one after
 // another: their outputs are flushed to the disk at once, each output's folder is synced once,
 // and only then are the sources overwritten, flushed at once too, and removed. One flush for many
-// files costs the disk about as much as one for a single file.
+// files costs the disk about as much as one for a single file. Removing a name can wait on the
+// disk too (a discard of the freed blocks): the hidden names of a group's sources, flushed
+// already, are removed on the workers while the next group is put in place.
 //
 // A source's name goes before a byte of it is overwritten, and its folder is synced first, so that
 // whenever the process or the machine dies, the name holds the source whole or nothing.
@@ -39,6 +42,10 @@ public:
     // The flushes run on the workers, as many at once as they have threads, and on the thread
     // that puts the group in place.
     explicit FileGroup(WorkerPool& workers, std::size_t fileLimit = MaxFiles);
+    FileGroup(const FileGroup&) = delete;
+    FileGroup& operator=(const FileGroup&) = delete;
+    // Waits for the removals under way.
+    ~FileGroup();
 
     void Add(PreparedFile file);
     bool IsEmpty() const { return files.empty(); }
@@ -55,7 +62,7 @@ public:
         std::string output;
     };
     struct Outcome {
-        // In the files' order.
+        // In the files' order, those of the group before first, whose names went meanwhile.
         std::vector<KeptSource> kept;
         std::vector<OutputTaken> outputsTaken;
         // The failure that came first in the files' order; the batch ends with it.
@@ -64,9 +71,17 @@ public:
     // Puts every file in place and empties the group. An output replaces only a file that the
     // consent names, as it was when the user agreed.
     Outcome PutInPlace(const ReplaceConsent& consent);
+    // Waits until the names of the last group's sources are removed, and gives those that stay.
+    // The batch's end comes after it.
+    std::vector<KeptSource> FinishRemovals();
 
 private:
+    class Removals;
+    // Removes the hidden names of these files' sources, overwritten and flushed, on the workers.
+    void StartRemovals(const std::vector<std::size_t>& indices);
+
     WorkerPool& workers;
+    std::shared_ptr<Removals> removals;
     std::size_t maxFiles;
     std::vector<PreparedFile> files;
     std::int64_t bytes = 0;

@@ -384,7 +384,7 @@ JobResult PutInPlaceAlone(PreparedFile prepared, const ReplaceConsent& consent)
     if (!outcome.outputsTaken.empty()) {
         return { JobOutcome::OutputTaken, std::move(outputPath), false };
     }
-    return { JobOutcome::Completed, std::move(outputPath), !outcome.kept.empty() };
+    return { JobOutcome::Completed, std::move(outputPath), !outcome.kept.empty() || !group.FinishRemovals().empty() };
 }
 
 } // namespace
