@@ -84,6 +84,9 @@ public:
     {
         NoteThread();
         log.push_back("completed: " + std::string(message));
+        if (onCompleted) {
+            onCompleted();
+        }
     }
     // Each line is a path and why it stays; the reasons are checked where they are known.
     void ShowNotRemoved(std::string_view heading, const std::vector<std::string>& lines) override
@@ -100,6 +103,8 @@ public:
     std::size_t stopBefore = 0;
     // Another program's doings while the batch runs, before the file of this number.
     std::function<void(std::size_t)> onFileStarting;
+    // A look at the files as the completion comes.
+    std::function<void()> onCompleted;
     int checkpoints = 0;
     int stopAtCheckpoint = 0;
     // Calls that came on a thread other than the one that made the view, which runs the batch.
@@ -584,6 +589,70 @@ TEST_P(ParallelBatch, BatchHoldsNoMoreFilesOpenThanTheProcessMay)
             unlink((folder / name).c_str());
         }
     }
+}
+
+// The completion comes once every group is done, the last one's sources gone with their hidden
+// names too; a group's names go while the next is put in place.
+TEST_P(ParallelBatch, CompletionComesOnceEverySourceNameIsGone)
+{
+    constexpr std::size_t Count = 70;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < Count; ++i) {
+        paths.push_back(folder / ("s" + std::to_string(i)));
+        test::WriteBytes(paths.back(), test::PatternBytes(10 + i));
+    }
+    const test::ChildResult child = test::RunInChild([&] {
+        // Few open files make groups of a few tens of files.
+        const rlimit few { 256, 256 };
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
+            return std::string("setrlimit failed");
+        }
+        Events childLog;
+        RecordingView childView(childLog);
+        std::string left;
+        childView.onCompleted = [&] {
+            for (const std::string& name : folder.Names()) {
+                if (!name.ends_with(".VLX")) {
+                    left += " " + name;
+                }
+            }
+        };
+        SelectionList selection = Select(paths);
+        const bool completed = FileBatch::Encryption({ Secret(test::Password), true }, test::SecondZero)
+                                   .Run(selection, childView, GetParam())
+                                   .completed;
+        return completed ? "still there at the completion:" + left : childLog.back();
+    });
+    EXPECT_EQ(child.output, "still there at the completion:");
+    EXPECT_EQ(folder.Names().size(), Count);
+}
+
+// A source that another program changes after its job opened it is found changed before a byte
+// of it is overwritten, and gets its own name back whatever name it had by then.
+TEST_P(ParallelBatch, SourceChangedBeforeItsShreddingKeepsItsNameAndTheChange)
+{
+    const std::vector<std::string> paths = WriteMany(3);
+    const test::Bytes appended = test::PatternBytes(5, 77);
+    view.onFileStarting = [&](std::size_t number) {
+        // By the last file's turn the second one has been opened for shredding.
+        if (number == paths.size()) {
+            const int appending = open(paths[1].c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(appending, 0);
+            ASSERT_EQ(write(appending, appended.data(), appended.size()), static_cast<ssize_t>(appended.size()));
+            close(appending);
+        }
+    };
+    SelectionList selection = Select(paths);
+
+    EXPECT_FALSE(FileBatch::Shredding().Run(selection, view, GetParam()).completed);
+
+    EXPECT_EQ(log.back(), "error: " + paths[1]);
+    EXPECT_FALSE(test::Exists(paths[0]));
+    test::Bytes changed = Original(1);
+    changed.insert(changed.end(), appended.begin(), appended.end());
+    EXPECT_EQ(test::ReadBytes(paths[1]), changed);
+    EXPECT_EQ(test::ReadBytes(paths[2]), Original(2));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "f1", "f2" })) << "nothing hidden is left";
 }
 
 // A batch killed at any moment leaves each file either done, its output whole, or untouched.
