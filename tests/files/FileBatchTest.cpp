@@ -450,6 +450,29 @@ protected:
     {
         return test::PatternBytes((i % 5) * 70000 + i, static_cast<std::uint32_t>(i));
     }
+
+    // Encrypts the files, deleting their sources, in a child that may hold few files open, which
+    // makes groups of a few tens of files. Gives what atCompletion says as the completion comes,
+    // or the batch's last message when it does not complete.
+    std::string EncryptAllowedFewFiles(
+        const std::vector<std::string>& paths, std::size_t jobs, const std::function<std::string()>& atCompletion)
+    {
+        return test::RunInChild([&] {
+            const rlimit few { 256, 256 };
+            if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
+                return std::string("setrlimit failed");
+            }
+            Events childLog;
+            RecordingView childView(childLog);
+            std::string said;
+            childView.onCompleted = [&] { said = atCompletion(); };
+            SelectionList selection = Select(paths);
+            const bool completed = FileBatch::Encryption({ Secret(test::Password), true }, test::SecondZero)
+                                       .Run(selection, childView, jobs)
+                                       .completed;
+            return completed ? said : childLog.back();
+        }).output;
+    }
 };
 
 TEST_P(ParallelBatch, FileErrorLeavesTheFilesBeforeItDoneAndThoseAfterItUntouched)
@@ -569,20 +592,7 @@ TEST_P(ParallelBatch, BatchHoldsNoMoreFilesOpenThanTheProcessMay)
             paths.push_back(folder / ("s" + std::to_string(i)));
             test::WriteBytes(paths.back(), test::PatternBytes(10));
         }
-        const test::ChildResult child = test::RunInChild([&] {
-            const rlimit few { 256, 256 };
-            if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
-                return std::string("setrlimit failed");
-            }
-            Events childLog;
-            RecordingView childView(childLog);
-            SelectionList selection = Select(paths);
-            const bool completed = FileBatch::Encryption({ Secret(test::Password), true }, test::SecondZero)
-                                       .Run(selection, childView, jobs)
-                                       .completed;
-            return completed ? std::string("completed") : childLog.back();
-        });
-        EXPECT_EQ(child.output, "completed");
+        EXPECT_EQ(EncryptAllowedFewFiles(paths, jobs, [] { return std::string("completed"); }), "completed");
         EXPECT_EQ(folder.Names().size(), Count);
         EXPECT_FALSE(test::Exists(paths.front()));
         for (const std::string& name : folder.Names()) {
@@ -601,29 +611,16 @@ TEST_P(ParallelBatch, CompletionComesOnceEverySourceNameIsGone)
         paths.push_back(folder / ("s" + std::to_string(i)));
         test::WriteBytes(paths.back(), test::PatternBytes(10 + i));
     }
-    const test::ChildResult child = test::RunInChild([&] {
-        // Few open files make groups of a few tens of files.
-        const rlimit few { 256, 256 };
-        if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
-            return std::string("setrlimit failed");
-        }
-        Events childLog;
-        RecordingView childView(childLog);
-        std::string left;
-        childView.onCompleted = [&] {
-            for (const std::string& name : folder.Names()) {
-                if (!name.ends_with(".VLX")) {
-                    left += " " + name;
-                }
+    const std::string atCompletion = EncryptAllowedFewFiles(paths, GetParam(), [&] {
+        std::string left = "still there at the completion:";
+        for (const std::string& name : folder.Names()) {
+            if (!name.ends_with(".VLX")) {
+                left += " " + name;
             }
-        };
-        SelectionList selection = Select(paths);
-        const bool completed = FileBatch::Encryption({ Secret(test::Password), true }, test::SecondZero)
-                                   .Run(selection, childView, GetParam())
-                                   .completed;
-        return completed ? "still there at the completion:" + left : childLog.back();
+        }
+        return left;
     });
-    EXPECT_EQ(child.output, "still there at the completion:");
+    EXPECT_EQ(atCompletion, "still there at the completion:");
     EXPECT_EQ(folder.Names().size(), Count);
 }
 
