@@ -83,6 +83,8 @@ void StagedOutput::Write(std::span<const std::uint8_t> data)
 void StagedOutput::Seal(const struct stat& times)
 {
     file.SetTimes(times);
+    // Its name changes from here on, the file does not.
+    placed = file.Status();
     if (written > writebackStart) {
         StartWriteback();
     }
@@ -109,7 +111,6 @@ bool StagedOutput::PutInPlace(const std::optional<FileIdentity>& agreed)
     if (!TakeFinalName(agreed)) {
         return false;
     }
-    placed = file.Status();
     committed = true;
     file.Close();
     replaced.reset();

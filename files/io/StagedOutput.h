@@ -59,7 +59,7 @@ private:
     std::optional<PosixFile> replaced;
     PosixFile file;
     bool committed = false;
-    // The output's identity once put in place.
+    // The output's identity, taken as it is sealed.
     struct stat placed { };
     off_t written = 0;
     off_t writebackStart = 0;
