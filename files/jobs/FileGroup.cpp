@@ -202,7 +202,7 @@ void FileGroup::StartRemovals(const std::vector<std::size_t>& indices)
         removals->RemoveSome();
         return;
     }
-    for (std::size_t t = 0; t < std::min(indices.size(), FlushesAtOnce); ++t) {
+    for (std::size_t t = 0; t < std::min(indices.size(), RemovalsAtOnce); ++t) {
         workers.Post([shared = removals] { shared->RemoveSome(); });
     }
 }

@@ -38,6 +38,9 @@ public:
 
     // Enough flushes in flight for the disk to take them in one go; more would only wait.
     static constexpr std::size_t FlushesAtOnce = 64;
+    // Hidden names removed at once while the next group is put in place: enough to keep the disk
+    // busy, few enough to leave the other workers to that group's flushes.
+    static constexpr std::size_t RemovalsAtOnce = 8;
 
     // The flushes run on the workers, as many at once as they have threads, and on the thread
     // that puts the group in place.
