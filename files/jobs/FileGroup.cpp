@@ -129,7 +129,7 @@ int ErrorCodeOf(const std::exception_ptr& failure)
 // late task finds no name left and touches nothing else.
 class FileGroup::Removals {
 public:
-    Removals(std::vector<KeptSource> sources, std::vector<SourceShred> released)
+    Removals(std::vector<std::string> sources, std::vector<SourceShred> released)
         : paths(std::move(sources))
         , shreds(std::move(released))
         , outcomes(shreds.size())
@@ -157,14 +157,15 @@ public:
         std::vector<KeptSource> kept;
         for (std::size_t i = 0; i < shreds.size(); ++i) {
             if (outcomes[i]) {
-                kept.push_back({ paths[i].path, *outcomes[i] });
+                kept.push_back({ paths[i], *outcomes[i] });
             }
         }
         return kept;
     }
 
 private:
-    const std::vector<KeptSource> paths;
+    // The sources' paths as the user knows them.
+    const std::vector<std::string> paths;
     const std::vector<SourceShred> shreds;
     // Each written by the thread that removed its name, under the lock.
     std::vector<std::optional<ShredOutcome>> outcomes;
@@ -190,10 +191,10 @@ void FileGroup::StartRemovals(const std::vector<std::size_t>& indices)
     if (indices.empty()) {
         return;
     }
-    std::vector<KeptSource> paths;
+    std::vector<std::string> paths;
     std::vector<SourceShred> shreds;
     for (const std::size_t i : indices) {
-        paths.push_back({ files[i].path, {} });
+        paths.push_back(files[i].path);
         shreds.push_back(std::move(*files[i].shred));
     }
     removals = std::make_shared<Removals>(std::move(paths), std::move(shreds));
@@ -314,30 +315,28 @@ FileGroup::Outcome FileGroup::PutInPlace(const ReplaceConsent& consent)
     // their order does not show, and they go at once too. Each thread writes only its own entry.
     // A name the source kept goes here, so that what stays is said with this group; a hidden
     // one, which no user sees, goes while the next group is put in place.
-    std::vector<char> released(count);
-    failure.At(RunTogether(workers, removing, [this, &kept, &released](std::size_t i) {
+    std::vector<char> hiddenReleased(count);
+    failure.At(RunTogether(workers, removing, [this, &kept, &hiddenReleased](std::size_t i) {
         try {
             files[i].shred->Sync();
             files[i].shred->Release();
-            released[i] = 1;
         } catch (...) {
             if (!files[i].shred->Hidden()) {
                 kept[i] = ShredOutcome { 0, ErrorCodeOf(std::current_exception()) };
             }
             throw;
         }
-        if (!files[i].shred->Hidden()) {
-            released[i] = 0;
-            if (const ShredOutcome removed = files[i].shred->RemoveName(); !removed.Removed()) {
-                kept[i] = removed;
-            }
+        if (files[i].shred->Hidden()) {
+            hiddenReleased[i] = 1;
+        } else if (const ShredOutcome removed = files[i].shred->RemoveName(); !removed.Removed()) {
+            kept[i] = removed;
         }
     }));
     Outcome outcome;
     outcome.kept = FinishRemovals();
     std::vector<std::size_t> hiddenNames;
     for (std::size_t i = 0; i < count; ++i) {
-        if (released[i]) {
+        if (hiddenReleased[i]) {
             hiddenNames.push_back(i);
         }
     }
