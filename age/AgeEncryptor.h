@@ -2,12 +2,14 @@
 
 #include "age/ArmorWriter.h"
 #include "age/ByteSink.h"
+#include "age/ByteSource.h"
 #include "age/ChunkWorkers.h"
 #include "age/WrappedFileKey.h"
 #include "secrets/Secret.h"
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 
@@ -15,8 +17,8 @@ namespace vellora {
 
 // Writes an age file to a sink: the header of the wrapped file key, a new payload nonce, then
 // the plain bytes in sealed chunks, a window of chunks at a time. While one window is sealed on
-// other threads the next is filled, and the one before is written. A window is held back until
-// more bytes or Finish show whether its last chunk is the file's last.
+// other threads, and the one before is written by one of them, the next is filled. A window is
+// held back until a byte past it or Finish shows whether its last chunk is the file's last.
 class AgeEncryptor {
 public:
     enum class Form { Binary, Armored };
@@ -26,6 +28,10 @@ public:
     AgeEncryptor& operator=(const AgeEncryptor&) = delete;
 
     void Write(std::span<const std::uint8_t> bytes);
+    // Writes the source's bytes to its end, read straight into the window being filled. A
+    // failure of the source is raised once the writes of the bytes before it have ended, and a
+    // failure of one of those writes instead, as it comes first in the file.
+    void WriteFrom(ByteSource& source);
     // Seals the last chunk (empty only for an empty file) and ends the armor; nothing may be
     // written after it. An encryptor destroyed before has left an incomplete file.
     void Finish();
@@ -34,18 +40,25 @@ private:
     // Starts sealing the window being filled, its last chunk the file's last when the file ends
     // here, and writes the window sealed before it; the other window is filled next.
     void SealWindow(bool endsFile);
+    // Writes sealed bytes on a worker's thread, keeping a failure for the caller's.
+    void WriteSealed(std::span<const std::uint8_t> bytes);
+    // Waits for the window in the workers' hands and raises the failure of its write.
+    void AwaitWorkers();
+    void RequireUnfinished() const;
 
     std::unique_ptr<ArmorWriter> armor;
     ByteSink& out;
     Secret payloadKey;
-    // Two windows, allocated once and never cleared: each chunk's bytes are written before they
-    // are read.
+    // Two windows, each with room for the byte past it, allocated once and never cleared: each
+    // chunk's bytes are written before they are read.
     std::array<std::unique_ptr<std::uint8_t[]>, 2> plain;
     std::array<std::unique_ptr<std::uint8_t[]>, 2> sealed;
     std::size_t filling = 0;
     std::size_t held = 0;
     // The sealed bytes of the window in the workers' hands, written once they are done.
     std::span<const std::uint8_t> sealedNext;
+    // Nothing is written after a failed write: the caller's thread raises it at its next wait.
+    std::exception_ptr writeFailure;
     std::uint64_t index = 0;
     bool finished = false;
     // Last, so that it is destroyed first: it waits for the window in its hands.

@@ -11,10 +11,10 @@
 
 namespace vellora {
 
-// A few threads that seal or open the chunks of one window while the caller's thread reads the
-// next or writes the last; the caller's thread takes what is left when it waits. They are started
-// by the first window of more than a few chunks, so that a short file costs no thread, and kept
-// until the encryption or decryption ends.
+// A few threads that seal or open the chunks of one window, and may write the one before, while
+// the caller's thread reads the next; the caller's thread takes what is left when it waits. They
+// are started by the first window of more than a few chunks, so that a short file costs no
+// thread, and kept until the encryption or decryption ends.
 class ChunkWorkers {
 public:
     // The chunks of a window: enough to keep the threads busy between two waits, few enough that

@@ -24,7 +24,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <utility>
-#include <vector>
 
 namespace vellora {
 namespace {
@@ -296,10 +295,8 @@ PreparedFile PrepareAgeEncryptionTo(const std::string& sourcePath, const std::st
     return job.Prepare(std::move(output), [&](StagedOutput& staged) {
         OutputSink sink(staged);
         AgeEncryptor encryptor(sink, key, settings.armor ? AgeEncryptor::Form::Armored : AgeEncryptor::Form::Binary);
-        std::vector<std::uint8_t> buffer(ChunkPipeline::ChunkSize);
-        for (std::size_t count = job.ReadSource(buffer); count > 0; count = job.ReadSource(buffer)) {
-            encryptor.Write(std::span(buffer).first(count));
-        }
+        JobSource source(job);
+        encryptor.WriteFrom(source);
         encryptor.Finish();
     });
 }

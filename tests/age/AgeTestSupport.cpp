@@ -12,7 +12,11 @@ std::vector<std::uint8_t> EncryptToMemory(
 {
     MemorySink sink;
     AgeEncryptor encryptor(sink, key, form);
-    for (std::size_t at = 0; at < plain.size(); at += pieceSize) {
+    if (pieceSize == ReadFromSource) {
+        MemorySource source(plain);
+        encryptor.WriteFrom(source);
+    }
+    for (std::size_t at = 0; pieceSize != ReadFromSource && at < plain.size(); at += pieceSize) {
         encryptor.Write(plain.subspan(at, std::min(pieceSize, plain.size() - at)));
     }
     encryptor.Finish();

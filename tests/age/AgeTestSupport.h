@@ -13,6 +13,9 @@
 
 namespace vellora::test {
 
+// The piece size that has the encryptor read the plain bytes from a source instead.
+constexpr std::size_t ReadFromSource = 0;
+
 // An age file in memory, the plain bytes written in pieces of the given size.
 std::vector<std::uint8_t> EncryptToMemory(std::span<const std::uint8_t> plain, const WrappedFileKey& key,
     AgeEncryptor::Form form = AgeEncryptor::Form::Binary, std::size_t pieceSize = 10000);

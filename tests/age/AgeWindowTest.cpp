@@ -12,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace vellora {
@@ -69,12 +74,18 @@ TEST_P(AgeWindowFiles, AreTheFilesOfOneChunkAtATime)
 
 constexpr std::size_t Whole = std::numeric_limits<std::size_t>::max();
 
-// Around a chunk and around a window, and several windows; written in small pieces and at once.
+constexpr std::size_t FromSource = test::ReadFromSource;
+
+// Around a chunk and around a window, and several windows; written in small pieces, at once, and
+// read from a source.
 INSTANTIATE_TEST_SUITE_P(Sizes, AgeWindowFiles,
     ::testing::Values(Written { 0, Whole }, Written { 1, Whole }, Written { Plain - 1, 1000 }, Written { Plain, Whole },
         Written { Plain + 1, 1000 }, Written { Window * Plain - 1, 10000 }, Written { Window * Plain, Whole },
         Written { Window * Plain, 10000 }, Written { Window * Plain + 1, Whole }, Written { Window * Plain + 1, 65537 },
-        Written { 5 * 1024 * 1024 + 3, Whole }, Written { 5 * 1024 * 1024 + 3, 7777 }));
+        Written { 5 * 1024 * 1024 + 3, Whole }, Written { 5 * 1024 * 1024 + 3, 7777 }, Written { 0, FromSource },
+        Written { 1, FromSource }, Written { Plain, FromSource }, Written { Window * Plain - 1, FromSource },
+        Written { Window * Plain, FromSource }, Written { Window * Plain + 1, FromSource },
+        Written { 2 * Window * Plain, FromSource }, Written { 5 * 1024 * 1024 + 3, FromSource }));
 
 // What a decryption gave out before it failed, and whether a call after the failure raised it
 // again rather than giving out more.
@@ -176,6 +187,117 @@ INSTANTIATE_TEST_SUITE_P(Changes, AgeWindowDamage,
             [](auto& file, std::size_t chunks) { file.resize(chunks + Window * Sealed + 1); }, Window,
             AgeErrorCause::Truncated }),
     [](const ::testing::TestParamInfo<WindowDamage>& test) { return test.param.name; });
+
+// Takes a number of writes, then fails every one, counting them; with `awaited`, its first failure
+// comes only once that future is ready (or after a second, should it never be).
+class FailingSink : public ByteSink {
+public:
+    explicit FailingSink(std::size_t writes, std::shared_future<void> awaited = {})
+        : allowed(writes)
+        , awaitedFailure(std::move(awaited))
+    {
+    }
+
+    void Write(std::span<const std::uint8_t>) override
+    {
+        if (allowed > 0) {
+            --allowed;
+            return;
+        }
+        if (refused++ == 0 && awaitedFailure.valid()) {
+            awaitedFailure.wait_for(std::chrono::seconds(1));
+        }
+        throw std::runtime_error("write");
+    }
+
+    std::size_t allowed;
+    std::atomic<std::size_t> refused = 0;
+
+private:
+    std::shared_future<void> awaitedFailure;
+};
+
+// The plain bytes from memory; a read that would reach a place fails, and says so.
+class FailingSource : public ByteSource {
+public:
+    FailingSource(std::span<const std::uint8_t> bytes, std::size_t failAt)
+        : remaining(bytes.first(failAt))
+    {
+    }
+
+    std::size_t Read(std::span<std::uint8_t> buffer) override
+    {
+        if (buffer.size() > remaining.size()) {
+            failed.set_value();
+            throw std::runtime_error("read");
+        }
+        std::copy_n(remaining.begin(), buffer.size(), buffer.begin());
+        remaining = remaining.subspan(buffer.size());
+        return buffer.size();
+    }
+
+    std::promise<void> failed;
+
+private:
+    std::span<const std::uint8_t> remaining;
+};
+
+// The header and the payload nonce are the first two writes.
+constexpr std::size_t HeadWrites = 2;
+
+struct SinkFailure {
+    const char* name;
+    std::size_t windowsWritten;
+    bool fromSource;
+};
+
+class AgeEncryptorSinkFailure : public ::testing::TestWithParam<SinkFailure> { };
+
+TEST_P(AgeEncryptorSinkFailure, IsRaisedOnTheCallersThreadAndEndsTheWrites)
+{
+    const std::vector<std::uint8_t> plain = test::PatternBytes(5 * Window * Plain + 1000);
+    const X25519Identity identity = X25519Identity::Generate();
+    FailingSink sink(HeadWrites + GetParam().windowsWritten);
+    std::string raised;
+    try {
+        AgeEncryptor encryptor(sink, WrappedFileKey::ForRecipients(std::vector { identity.Recipient() }));
+        if (GetParam().fromSource) {
+            MemorySource source(plain);
+            encryptor.WriteFrom(source);
+        } else {
+            encryptor.Write(plain);
+        }
+        encryptor.Finish();
+    } catch (const std::runtime_error& error) {
+        raised = error.what();
+    }
+    EXPECT_EQ(raised, "write");
+    EXPECT_EQ(sink.refused, 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, AgeEncryptorSinkFailure,
+    ::testing::Values(SinkFailure { "FirstWindowWritten", 0, false }, SinkFailure { "ThirdWindowWritten", 2, false },
+        SinkFailure { "LastWindow", 5, false }, SinkFailure { "FirstWindowRead", 0, true },
+        SinkFailure { "ThirdWindowRead", 2, true }, SinkFailure { "LastWindowRead", 5, true }),
+    [](const ::testing::TestParamInfo<SinkFailure>& test) { return test.param.name; });
+
+// The first window is written while the third is read; a write that fails is raised rather than
+// a later failure of the source, since it comes first in the file.
+TEST(AgeEncryptorFailures, AWriteFailureComesBeforeALaterReadFailure)
+{
+    const std::vector<std::uint8_t> plain = test::PatternBytes(5 * Window * Plain);
+    FailingSource source(plain, 2 * Window * Plain + 10);
+    FailingSink sink(HeadWrites, source.failed.get_future().share());
+    const X25519Identity identity = X25519Identity::Generate();
+    std::string raised;
+    try {
+        AgeEncryptor encryptor(sink, WrappedFileKey::ForRecipients(std::vector { identity.Recipient() }));
+        encryptor.WriteFrom(source);
+    } catch (const std::runtime_error& error) {
+        raised = error.what();
+    }
+    EXPECT_EQ(raised, "write");
+}
 
 } // namespace
 } // namespace vellora
