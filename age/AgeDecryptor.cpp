@@ -103,18 +103,48 @@ void AgeDecryptor::ReadWindow(std::size_t slot)
     }
     read += payload->Read({ window.sealed.get() + read, WindowSealedSize + 1 - read });
     window.last = read <= WindowSealedSize;
-    const std::size_t count = std::min(read, WindowSealedSize);
+    window.sealedSize = std::min(read, WindowSealedSize);
     window.chunks = window.last
-        ? std::max<std::size_t>(1, (count + StreamChunk::SealedSize - 1) / StreamChunk::SealedSize)
+        ? std::max<std::size_t>(1, (window.sealedSize + StreamChunk::SealedSize - 1) / StreamChunk::SealedSize)
         : ChunkWorkers::WindowChunks;
-    workers.Start(window.chunks, [this, &window, count, first = index](std::size_t at) {
+    carriesByte = !window.last;
+}
+
+void AgeDecryptor::StartOpening(std::size_t slot, ByteSink& sink, std::span<const std::uint8_t> written)
+{
+    Window& window = windows[slot];
+    // Step 0 writes the window opened before, so that the write overlaps the opening of this one
+    // and the reading of the next; the others open a chunk each.
+    workers.Start(window.chunks + 1, [this, &window, &sink, written, first = index](std::size_t step) {
+        if (step == 0) {
+            if (!written.empty()) {
+                sink.Write(written);
+            }
+            return;
+        }
+        const std::size_t at = step - 1;
         const std::size_t start = at * StreamChunk::SealedSize;
         window.opened[at] = OpenChunk(first + at, window.last && at + 1 == window.chunks,
-            { window.sealed.get() + start, std::min(StreamChunk::SealedSize, count - start) },
+            { window.sealed.get() + start, std::min(StreamChunk::SealedSize, window.sealedSize - start) },
             { window.plain.get() + at * StreamChunk::PlainSize, StreamChunk::PlainSize });
     });
     index += window.chunks;
-    carriesByte = !window.last;
+}
+
+std::span<const std::uint8_t> AgeDecryptor::Authentic(const Window& window)
+{
+    // Every chunk given out but the file's last is whole, so those given out follow each other.
+    std::size_t size = 0;
+    for (std::size_t at = 0; at < window.chunks && !failure; ++at) {
+        const Opened& chunk = window.opened[at];
+        if (!chunk.authentic) {
+            failure = chunk.failure;
+            break;
+        }
+        size += chunk.plainSize;
+        failure = chunk.failure;
+    }
+    return { window.plain.get(), size };
 }
 
 void AgeDecryptor::Fail()
@@ -126,38 +156,49 @@ void AgeDecryptor::Fail()
     throw AgeError(*failure);
 }
 
-std::span<const std::uint8_t> AgeDecryptor::NextChunk()
+void AgeDecryptor::WriteTo(ByteSink& sink)
 {
+    // A failed write is raised again, as a failure of the file is.
+    workers.Wait();
     if (failure) {
         Fail();
     }
-    if (givenOut == windows[current].chunks) {
-        if (finished) {
-            return {};
-        }
-        if (!readAhead) {
-            ReadWindow(1 - current);
+    if (finished) {
+        return;
+    }
+    std::size_t slot = 0;
+    ReadWindow(slot);
+    StartOpening(slot, sink, {});
+    for (;;) {
+        const Window& window = windows[slot];
+        if (!window.last) {
+            try {
+                ReadWindow(1 - slot);
+            } catch (...) {
+                // The write in the workers' hands is of bytes before these, and its failure comes
+                // first; the window opened since is dropped, since the source may have failed with
+                // a stop, after which nothing more is written.
+                workers.Wait();
+                throw;
+            }
         }
         workers.Wait();
-        current = 1 - current;
-        givenOut = 0;
-        // The window after this one is read and opened while this one is given out; the chunk
-        // given out last, of the window it goes into, is no longer needed.
-        readAhead = !windows[current].last;
-        if (readAhead) {
-            ReadWindow(1 - current);
+        const std::span<const std::uint8_t> authentic = Authentic(window);
+        if (window.last || failure) {
+            // The chunks before a failure are written too, as a reader of the chunks one at a
+            // time would have had them.
+            if (!authentic.empty()) {
+                sink.Write(authentic);
+            }
+            if (failure) {
+                Fail();
+            }
+            finished = true;
+            return;
         }
+        slot = 1 - slot;
+        StartOpening(slot, sink, authentic);
     }
-    const Window& window = windows[current];
-    const Opened& chunk = window.opened[givenOut];
-    failure = chunk.failure;
-    if (!chunk.authentic) {
-        Fail();
-    }
-    const std::span<const std::uint8_t> bytes(window.plain.get() + givenOut * StreamChunk::PlainSize, chunk.plainSize);
-    ++givenOut;
-    finished = window.last && givenOut == window.chunks;
-    return bytes;
 }
 
 } // namespace vellora

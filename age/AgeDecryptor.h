@@ -3,6 +3,7 @@
 #include "age/AgeError.h"
 #include "age/ArmorReader.h"
 #include "age/BufferedSource.h"
+#include "age/ByteSink.h"
 #include "age/ByteSource.h"
 #include "age/ChunkWorkers.h"
 #include "age/DecryptionKeys.h"
@@ -20,10 +21,11 @@ namespace vellora {
 enum class AgeEncoding { NotAge, Binary, Armored };
 
 // Reads an age file, binary or armored: the header when made, then the payload a window of
-// chunks at a time; while one window is given out, the next is read and opened on other threads.
-// A chunk is given out only once it is authenticated, and only after every chunk before it; whether the
-// file ends where it should is known only when NextChunk has returned empty, so a caller keeps
-// what it was given out of sight until then. Every failure raises AgeError.
+// chunks at a time; while one window is opened on other threads, the one before is written by
+// one of them and the next is read. A chunk is written only once it is authenticated, and only
+// after every chunk before it; whether the file ends where it should is known only when WriteTo
+// returns, so a caller keeps what was written out of sight until then. Every failure of the
+// file raises AgeError.
 class AgeDecryptor {
 public:
     // How many first bytes Recognise looks at, at most.
@@ -31,15 +33,17 @@ public:
     static AgeEncoding Recognise(std::span<const std::uint8_t> firstBytes);
 
     // Reads the header, unwraps the file key with the keys and checks the header's MAC; the
-    // source is then read by NextChunk alone.
+    // source is then read by WriteTo alone.
     AgeDecryptor(ByteSource& source, const DecryptionKeys& keys);
     AgeDecryptor(const AgeDecryptor&) = delete;
     AgeDecryptor& operator=(const AgeDecryptor&) = delete;
 
     AgeEncoding Encoding() const { return encoding; }
-    // The next chunk of plain text, valid until the next call; empty once the whole payload is
-    // read and authenticated to its end. After a failure every call raises it again.
-    std::span<const std::uint8_t> NextChunk();
+    // Writes the plain text to the sink, the whole payload read and authenticated to its end. On
+    // a failure of the file the sink has the chunks before it and AgeError is raised. A failure
+    // of the source is raised once the write in the workers' hands has ended, and the failure of
+    // that write instead. After a failure every call raises it again.
+    void WriteTo(ByteSink& sink);
 
 private:
     // What opening one chunk showed: its plain bytes may be given out, and then or instead the
@@ -50,10 +54,18 @@ private:
         std::optional<AgeErrorCause> failure;
     };
 
-    // Reads the next window of chunks into the slot and starts opening each.
+    struct Window;
+
+    // Reads the next window of chunks into the slot.
     void ReadWindow(std::size_t slot);
+    // Starts opening each chunk of the slot's window, and writing the plain bytes of the one
+    // before.
+    void StartOpening(std::size_t slot, ByteSink& sink, std::span<const std::uint8_t> written);
     Opened OpenChunk(std::uint64_t chunkIndex, bool last, std::span<const std::uint8_t> chunk,
         std::span<std::uint8_t> plainRoom) const;
+    // The plain bytes of the opened window that may be written, up to the first chunk that
+    // fails; the failure is kept.
+    std::span<const std::uint8_t> Authentic(const Window& window);
     // Wipes the plain bytes held, authentic or not, and raises the file's failure.
     [[noreturn]] void Fail();
 
@@ -72,20 +84,16 @@ private:
         std::unique_ptr<std::uint8_t[]> plain;
         std::array<Opened, ChunkWorkers::WindowChunks> opened;
         std::size_t chunks = 0;
+        // The sealed bytes read, without the byte after them.
+        std::size_t sealedSize = 0;
         // The window holds the file's last chunk.
         bool last = false;
     };
     std::array<Window, 2> windows;
-    // The window given out, and how many of its chunks are.
-    std::size_t current = 1;
-    std::size_t givenOut = 0;
-    // The other window is read and in the workers' hands.
-    bool readAhead = false;
     bool carriesByte = false;
     std::uint64_t index = 0;
     bool finished = false;
-    // Raised by this call and every later one; set by the chunk given out last when it showed
-    // that the file does not end where it should.
+    // Raised by this call and every later one.
     std::optional<AgeErrorCause> failure;
     // Last, so that it is destroyed first: it waits for the window in its hands.
     ChunkWorkers workers;

@@ -39,13 +39,15 @@ void AgeEncryptor::SealWindow(bool endsFile)
     const std::size_t chunks = std::max<std::size_t>(1, (size + StreamChunk::PlainSize - 1) / StreamChunk::PlainSize);
     const std::uint8_t* from = plain[filling].get();
     std::uint8_t* to = sealed[filling].get();
-    AwaitWorkers();
+    workers.Wait();
     const std::span<const std::uint8_t> done = sealedNext;
     // Step 0 writes the window sealed before, so that the write overlaps the sealing of this one
     // and the reading of the next; the others seal a chunk each.
     workers.Start(chunks + 1, [this, done, from, to, size, chunks, endsFile, first = index](std::size_t step) {
         if (step == 0) {
-            WriteSealed(done);
+            if (!done.empty()) {
+                out.Write(done);
+            }
             return;
         }
         const std::size_t at = step - 1;
@@ -63,26 +65,6 @@ void AgeEncryptor::SealWindow(bool endsFile)
     if (!endsFile) {
         plain[filling][0] = plain[sealedWindow][WindowPlainSize];
         held = 1;
-    }
-}
-
-void AgeEncryptor::WriteSealed(std::span<const std::uint8_t> bytes)
-{
-    if (bytes.empty()) {
-        return;
-    }
-    try {
-        out.Write(bytes);
-    } catch (...) {
-        writeFailure = std::current_exception();
-    }
-}
-
-void AgeEncryptor::AwaitWorkers()
-{
-    workers.Wait();
-    if (writeFailure) {
-        std::rethrow_exception(writeFailure);
     }
 }
 
@@ -116,8 +98,10 @@ void AgeEncryptor::WriteFrom(ByteSource& source)
         try {
             count = source.Read({ plain[filling].get() + held, wanted });
         } catch (...) {
-            // The write in the workers' hands is of bytes before these: its failure comes first.
-            AwaitWorkers();
+            // The write in the workers' hands is of bytes before these, and its failure comes
+            // first; the window sealed since is dropped, since the source may have failed with a
+            // stop, after which nothing more is written.
+            workers.Wait();
             throw;
         }
         held += count;
@@ -135,7 +119,7 @@ void AgeEncryptor::Finish()
         return;
     }
     SealWindow(true);
-    AwaitWorkers();
+    workers.Wait();
     out.Write(sealedNext);
     if (armor) {
         armor->Finish();

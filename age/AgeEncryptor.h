@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <span>
 
@@ -29,8 +28,8 @@ public:
 
     void Write(std::span<const std::uint8_t> bytes);
     // Writes the source's bytes to its end, read straight into the window being filled. A
-    // failure of the source is raised once the writes of the bytes before it have ended, and a
-    // failure of one of those writes instead, as it comes first in the file.
+    // failure of the source is raised once the write in the workers' hands has ended, and the
+    // failure of that write instead, as it comes first in the file.
     void WriteFrom(ByteSource& source);
     // Seals the last chunk (empty only for an empty file) and ends the armor; nothing may be
     // written after it. An encryptor destroyed before has left an incomplete file.
@@ -40,10 +39,6 @@ private:
     // Starts sealing the window being filled, its last chunk the file's last when the file ends
     // here, and writes the window sealed before it; the other window is filled next.
     void SealWindow(bool endsFile);
-    // Writes sealed bytes on a worker's thread, keeping a failure for the caller's.
-    void WriteSealed(std::span<const std::uint8_t> bytes);
-    // Waits for the window in the workers' hands and raises the failure of its write.
-    void AwaitWorkers();
     void RequireUnfinished() const;
 
     std::unique_ptr<ArmorWriter> armor;
@@ -57,8 +52,6 @@ private:
     std::size_t held = 0;
     // The sealed bytes of the window in the workers' hands, written once they are done.
     std::span<const std::uint8_t> sealedNext;
-    // Nothing is written after a failed write: the caller's thread raises it at its next wait.
-    std::exception_ptr writeFailure;
     std::uint64_t index = 0;
     bool finished = false;
     // Last, so that it is destroyed first: it waits for the window in its hands.

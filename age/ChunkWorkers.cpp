@@ -23,7 +23,7 @@ std::size_t HelperCount()
 
 ChunkWorkers::~ChunkWorkers()
 {
-    Wait();
+    AwaitRound();
     {
         const std::scoped_lock lock(mutex);
         ending = true;
@@ -35,7 +35,19 @@ ChunkWorkers::~ChunkWorkers()
 void ChunkWorkers::TakeSteps()
 {
     for (std::size_t at = nextStep++; at < stepCount; at = nextStep++) {
+        RunStep(at);
+    }
+}
+
+void ChunkWorkers::RunStep(std::size_t at)
+{
+    try {
         step(at);
+    } catch (...) {
+        const std::scoped_lock lock(mutex);
+        if (!failure) {
+            failure = std::current_exception();
+        }
     }
 }
 
@@ -66,8 +78,9 @@ void ChunkWorkers::Start(std::size_t count, Step work)
 {
     Wait();
     if (count <= StepsForOneThread || HelperCount() == 0) {
+        step = std::move(work);
         for (std::size_t at = 0; at < count; ++at) {
-            work(at);
+            RunStep(at);
         }
         return;
     }
@@ -89,12 +102,20 @@ void ChunkWorkers::Start(std::size_t count, Step work)
     roundStarted.notify_all();
 }
 
-void ChunkWorkers::Wait()
+void ChunkWorkers::AwaitRound()
 {
     TakeSteps();
     // Every thread finishes a round before the next can start, so none ever misses one.
     std::unique_lock lock(mutex);
     roundEnded.wait(lock, [&] { return working == 0; });
+}
+
+void ChunkWorkers::Wait()
+{
+    AwaitRound();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 } // namespace vellora

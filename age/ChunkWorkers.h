@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -29,17 +30,21 @@ public:
     ~ChunkWorkers();
 
     // Waits for the round before, then starts step(0) to step(count - 1) and returns: a round of
-    // a few steps, or any round with no thread to spare, runs at once on the caller's thread. The
-    // steps must not throw, and what they refer to must outlive the round.
+    // a few steps, or any round with no thread to spare, runs at once on the caller's thread.
+    // What the steps refer to must outlive the round.
     void Start(std::size_t count, Step step);
     // Runs the steps of the round not yet taken on the caller's thread, and returns once every
-    // step has run.
+    // step has run. Raises what a step raised, first of all, from then on: no round starts after
+    // a failure.
     void Wait();
 
 private:
     void RunThread();
     // Takes the steps of the round not yet taken, one at a time, until none is left.
     void TakeSteps();
+    // Runs a step, keeping what it raised for the caller's thread.
+    void RunStep(std::size_t at);
+    void AwaitRound();
 
     std::mutex mutex;
     std::condition_variable roundStarted;
@@ -51,6 +56,7 @@ private:
     std::size_t working = 0;
     std::uint64_t round = 0;
     bool ending = false;
+    std::exception_ptr failure;
     std::vector<std::jthread> threads;
 };
 

@@ -54,11 +54,9 @@ void AgeDecryptInMemory(benchmark::State& state)
     for (auto _ : state) {
         MemorySource source(file.Bytes());
         AgeDecryptor decryptor(source, keys);
-        std::size_t released = 0;
-        for (auto chunk = decryptor.NextChunk(); !chunk.empty(); chunk = decryptor.NextChunk()) {
-            released += chunk.size();
-        }
-        benchmark::DoNotOptimize(released);
+        CountingSink released;
+        decryptor.WriteTo(released);
+        benchmark::DoNotOptimize(released.count);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize));
 }

@@ -13,6 +13,27 @@
 #include <span>
 
 namespace vellora {
+namespace {
+
+// The decrypted text, in guarded memory until the whole payload is authenticated: only then is it
+// given out.
+class ClipboardTextSink : public ByteSink {
+public:
+    void Write(std::span<const std::uint8_t> data) override
+    {
+        if (text.Size() + data.size() > MaxClipboardTextBytes) {
+            throw ClipboardTextTooLong();
+        }
+        text.Append(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    }
+
+    const Secret& Text() const { return text; }
+
+private:
+    Secret text;
+};
+
+} // namespace
 
 bool AgeClipboardText::Recognises(std::string_view text)
 {
@@ -39,15 +60,9 @@ std::string AgeClipboardText::Decrypt(std::string_view armored, const Secret& pa
     keys.SetPassphrase(passphrase.Clone());
     MemorySource source(armored);
     AgeDecryptor decryptor(source, keys);
-    // In guarded memory until the whole payload is authenticated: only then is it given out.
-    Secret text;
-    for (auto chunk = decryptor.NextChunk(); !chunk.empty(); chunk = decryptor.NextChunk()) {
-        if (text.Size() + chunk.size() > MaxClipboardTextBytes) {
-            throw ClipboardTextTooLong();
-        }
-        text.Append(std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()));
-    }
-    const std::string_view whole = text.View();
+    ClipboardTextSink text;
+    decryptor.WriteTo(text);
+    const std::string_view whole = text.Text().View();
     return std::string(whole.substr(0, whole.find('\0')));
 }
 

@@ -74,12 +74,9 @@ void CheckDecryption(std::string_view text)
     try {
         MemorySource source(text);
         AgeDecryptor decryptor(source, keys);
-        std::size_t released = 0;
-        for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty();
-             chunk = decryptor.NextChunk()) {
-            released += chunk.size();
-        }
-        Require(released < text.size(), "a payload is shorter than its file");
+        MemorySink released;
+        decryptor.WriteTo(released);
+        Require(released.Bytes().size() < text.size(), "a payload is shorter than its file");
     } catch (const AgeError&) {
     }
 }

@@ -3,9 +3,6 @@
 #include "age/AgeDecryptor.h"
 #include "age/ByteSink.h"
 #include "age/ByteSource.h"
-#include "files/jobs/ChunkPipeline.h"
-
-#include <vector>
 
 namespace vellora {
 namespace {
@@ -55,24 +52,15 @@ AgeStreamCoder::AgeStreamCoder(const WrappedFileKey* key, AgeEncryptor::Form for
 
 bool AgeStreamCoder::Run(const StreamRead& read, const StreamWrite& write)
 {
+    ReadSource source(read);
+    WriteSink sink(write);
     if (fileKey != nullptr) {
-        WriteSink sink(write);
         AgeEncryptor encryptor(sink, *fileKey, encryptedForm);
-        std::vector<std::uint8_t> buffer(ChunkPipeline::ChunkSize);
-        for (std::size_t count = read(buffer); count > 0; count = read(buffer)) {
-            encryptor.Write(std::span(buffer).first(count));
-            if (count < buffer.size()) {
-                break;
-            }
-        }
+        encryptor.WriteFrom(source);
         encryptor.Finish();
         return true;
     }
-    ReadSource source(read);
-    AgeDecryptor decryptor(source, *decryptionKeys);
-    for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty(); chunk = decryptor.NextChunk()) {
-        write(chunk);
-    }
+    AgeDecryptor(source, *decryptionKeys).WriteTo(sink);
     return true;
 }
 

@@ -237,10 +237,8 @@ PreparedFile PrepareAgeDecryption(FileJob& job, const std::string& sourcePath,
         JobSource source(job);
         AgeDecryptor decryptor(source, keys);
         return job.Prepare(DecryptionOutput(job, sourcePath, chosenOutput), [&](StagedOutput& output) {
-            for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty();
-                 chunk = decryptor.NextChunk()) {
-                output.Write(chunk);
-            }
+            OutputSink sink(output);
+            decryptor.WriteTo(sink);
         });
     } catch (const AgeError& error) {
         return Skipped(sourcePath, AgeErrorMessage(error, sourcePath), error.cause() == AgeErrorCause::WrongPassphrase);

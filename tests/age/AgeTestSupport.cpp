@@ -26,16 +26,15 @@ std::vector<std::uint8_t> EncryptToMemory(
 Decrypted DecryptFromMemory(std::span<const std::uint8_t> file, const DecryptionKeys& keys)
 {
     Decrypted result;
+    MemorySink released;
     try {
         MemorySource source(file);
         AgeDecryptor decryptor(source, keys);
-        for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty();
-             chunk = decryptor.NextChunk()) {
-            result.released.insert(result.released.end(), chunk.begin(), chunk.end());
-        }
+        decryptor.WriteTo(released);
     } catch (const AgeError& error) {
         result.failure = error.cause();
     }
+    result.released = released.Bytes();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/age/AgeTestSupport.h"
 
 #include "age/ChunkWorkers.h"
+#include "age/MemorySink.h"
 #include "age/MemorySource.h"
 #include "age/StreamChunk.h"
 #include "age/X25519Identity.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <limits>
 #include <stdexcept>
@@ -100,18 +102,19 @@ Outcome DecryptUntilItFails(std::span<const std::uint8_t> file, const Decryption
     Outcome outcome;
     MemorySource source(file);
     AgeDecryptor decryptor(source, keys);
+    MemorySink released;
     try {
-        for (auto chunk = decryptor.NextChunk(); !chunk.empty(); chunk = decryptor.NextChunk()) {
-            outcome.released.insert(outcome.released.end(), chunk.begin(), chunk.end());
-        }
+        decryptor.WriteTo(released);
+        outcome.released = released.Bytes();
         return outcome;
     } catch (const AgeError& error) {
         outcome.failure = error.cause();
     }
+    outcome.released = released.Bytes();
     try {
-        decryptor.NextChunk();
+        decryptor.WriteTo(released);
     } catch (const AgeError& error) {
-        outcome.failsAgain = error.cause() == outcome.failure;
+        outcome.failsAgain = error.cause() == outcome.failure && released.Bytes() == outcome.released;
     }
     return outcome;
 }
@@ -242,32 +245,49 @@ private:
     std::span<const std::uint8_t> remaining;
 };
 
-// The header and the payload nonce are the first two writes.
+// The header and the payload nonce are the first two writes of an encryption.
 constexpr std::size_t HeadWrites = 2;
+
+enum class Writer { EncryptorWrite, EncryptorWriteFrom, Decryptor };
 
 struct SinkFailure {
     const char* name;
+    Writer writer;
     std::size_t windowsWritten;
-    bool fromSource;
 };
 
-class AgeEncryptorSinkFailure : public ::testing::TestWithParam<SinkFailure> { };
+// An encryption to the identity's recipient, or a decryption of a file made for it, into the sink.
+void RunInto(ByteSink& sink, Writer writer, std::span<const std::uint8_t> plain, const X25519Identity& identity)
+{
+    const WrappedFileKey key = WrappedFileKey::ForRecipients(std::vector { identity.Recipient() });
+    if (writer == Writer::Decryptor) {
+        const std::vector<std::uint8_t> file = test::EncryptToMemory(plain, key, AgeEncryptor::Form::Binary, Whole);
+        DecryptionKeys keys;
+        keys.Add(X25519Identity::Parse(identity.Encode().View()));
+        MemorySource source(file);
+        AgeDecryptor(source, keys).WriteTo(sink);
+        return;
+    }
+    AgeEncryptor encryptor(sink, key);
+    if (writer == Writer::EncryptorWriteFrom) {
+        MemorySource source(plain);
+        encryptor.WriteFrom(source);
+    } else {
+        encryptor.Write(plain);
+    }
+    encryptor.Finish();
+}
 
-TEST_P(AgeEncryptorSinkFailure, IsRaisedOnTheCallersThreadAndEndsTheWrites)
+class AgeSinkFailure : public ::testing::TestWithParam<SinkFailure> { };
+
+TEST_P(AgeSinkFailure, IsRaisedOnTheCallersThreadAndEndsTheWrites)
 {
     const std::vector<std::uint8_t> plain = test::PatternBytes(5 * Window * Plain + 1000);
-    const X25519Identity identity = X25519Identity::Generate();
-    FailingSink sink(HeadWrites + GetParam().windowsWritten);
+    const bool encrypting = GetParam().writer != Writer::Decryptor;
+    FailingSink sink((encrypting ? HeadWrites : 0) + GetParam().windowsWritten);
     std::string raised;
     try {
-        AgeEncryptor encryptor(sink, WrappedFileKey::ForRecipients(std::vector { identity.Recipient() }));
-        if (GetParam().fromSource) {
-            MemorySource source(plain);
-            encryptor.WriteFrom(source);
-        } else {
-            encryptor.Write(plain);
-        }
-        encryptor.Finish();
+        RunInto(sink, GetParam().writer, plain, X25519Identity::Generate());
     } catch (const std::runtime_error& error) {
         raised = error.what();
     }
@@ -275,28 +295,49 @@ TEST_P(AgeEncryptorSinkFailure, IsRaisedOnTheCallersThreadAndEndsTheWrites)
     EXPECT_EQ(sink.refused, 1U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, AgeEncryptorSinkFailure,
-    ::testing::Values(SinkFailure { "FirstWindowWritten", 0, false }, SinkFailure { "ThirdWindowWritten", 2, false },
-        SinkFailure { "LastWindow", 5, false }, SinkFailure { "FirstWindowRead", 0, true },
-        SinkFailure { "ThirdWindowRead", 2, true }, SinkFailure { "LastWindowRead", 5, true }),
+// The first window, one in the middle, and the last one, which the caller's thread writes.
+INSTANTIATE_TEST_SUITE_P(Places, AgeSinkFailure,
+    ::testing::Values(SinkFailure { "FirstWindowWritten", Writer::EncryptorWrite, 0 },
+        SinkFailure { "ThirdWindowWritten", Writer::EncryptorWrite, 2 },
+        SinkFailure { "LastWindowWritten", Writer::EncryptorWrite, 5 },
+        SinkFailure { "FirstWindowRead", Writer::EncryptorWriteFrom, 0 },
+        SinkFailure { "ThirdWindowRead", Writer::EncryptorWriteFrom, 2 },
+        SinkFailure { "LastWindowRead", Writer::EncryptorWriteFrom, 5 },
+        SinkFailure { "FirstWindowOpened", Writer::Decryptor, 0 },
+        SinkFailure { "ThirdWindowOpened", Writer::Decryptor, 2 },
+        SinkFailure { "LastWindowOpened", Writer::Decryptor, 5 }),
     [](const ::testing::TestParamInfo<SinkFailure>& test) { return test.param.name; });
 
 // The first window is written while the third is read; a write that fails is raised rather than
 // a later failure of the source, since it comes first in the file.
-TEST(AgeEncryptorFailures, AWriteFailureComesBeforeALaterReadFailure)
+TEST(AgeWriteFailure, ComesBeforeALaterReadFailure)
 {
     const std::vector<std::uint8_t> plain = test::PatternBytes(5 * Window * Plain);
-    FailingSource source(plain, 2 * Window * Plain + 10);
-    FailingSink sink(HeadWrites, source.failed.get_future().share());
     const X25519Identity identity = X25519Identity::Generate();
-    std::string raised;
-    try {
-        AgeEncryptor encryptor(sink, WrappedFileKey::ForRecipients(std::vector { identity.Recipient() }));
-        encryptor.WriteFrom(source);
-    } catch (const std::runtime_error& error) {
-        raised = error.what();
-    }
-    EXPECT_EQ(raised, "write");
+    const WrappedFileKey key = WrappedFileKey::ForRecipients(std::vector { identity.Recipient() });
+    const auto raisedBy = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+        return std::string("nothing");
+    };
+
+    FailingSource plainSource(plain, 2 * Window * Plain + 10);
+    FailingSink encrypted(HeadWrites, plainSource.failed.get_future().share());
+    EXPECT_EQ(raisedBy([&] {
+        AgeEncryptor encryptor(encrypted, key);
+        encryptor.WriteFrom(plainSource);
+    }),
+        "write");
+
+    const std::vector<std::uint8_t> file = test::EncryptToMemory(plain, key, AgeEncryptor::Form::Binary, Whole);
+    DecryptionKeys keys;
+    keys.Add(X25519Identity::Parse(identity.Encode().View()));
+    FailingSource fileSource(file, key.Header().size() + Nonce + 2 * Window * Sealed + 10);
+    FailingSink decrypted(0, fileSource.failed.get_future().share());
+    EXPECT_EQ(raisedBy([&] { AgeDecryptor(fileSource, keys).WriteTo(decrypted); }), "write");
 }
 
 } // namespace

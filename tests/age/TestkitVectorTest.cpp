@@ -1,5 +1,6 @@
 #include "age/AgeDecryptor.h"
 #include "age/AgeError.h"
+#include "age/MemorySink.h"
 #include "age/MemorySource.h"
 #include "age/X25519Identity.h"
 
@@ -176,23 +177,18 @@ Outcome Judge(const Vector& vector)
         keys.SetPassphrase(Secret(vector.passphrases.front()));
     }
 
-    crypto_hash_sha256_state hash;
-    crypto_hash_sha256_init(&hash);
-    std::size_t released = 0;
+    MemorySink releasedBytes;
     std::optional<AgeErrorCause> failure;
     try {
         MemorySource source(vector.file);
         AgeDecryptor decryptor(source, keys);
-        for (std::span<const std::uint8_t> chunk = decryptor.NextChunk(); !chunk.empty();
-             chunk = decryptor.NextChunk()) {
-            crypto_hash_sha256_update(&hash, chunk.data(), chunk.size());
-            released += chunk.size();
-        }
+        decryptor.WriteTo(releasedBytes);
     } catch (const AgeError& error) {
         failure = error.cause();
     }
+    const std::size_t released = releasedBytes.Bytes().size();
     std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest {};
-    crypto_hash_sha256_final(&hash, digest.data());
+    crypto_hash_sha256(digest.data(), releasedBytes.Bytes().data(), released);
     const std::string releasedHash = HexOf(digest);
     const std::string releasedText = std::to_string(released) + " bytes released, sha256 " + releasedHash;
     const bool releasedAsExpected = vector.payloadHash ? releasedHash == *vector.payloadHash : released == 0;

@@ -134,6 +134,42 @@ void PrintTo(const StreamFault& fault, std::ostream* out)
 
 constexpr off_t MiB = off_t { 1 } << 20;
 
+// Reads that fail from a place in the source on, and writes that fail once they have placed a
+// number of bytes, with an error code; -1: they never do.
+class InjectedFaults {
+public:
+    InjectedFaults(off_t readsFailAt, off_t writesFailAt, int errorCode)
+        : reads([=](int descriptor, void* data, std::size_t count) -> ssize_t {
+            const off_t at = lseek(descriptor, 0, SEEK_CUR);
+            if (readsFailAt < 0 || at < readsFailAt) {
+                const off_t allowed = readsFailAt < 0 ? off_t(count) : readsFailAt - at;
+                return read(descriptor, data, std::min(count, static_cast<std::size_t>(allowed)));
+            }
+            errno = errorCode;
+            return -1;
+        })
+        , writes([=, this](int descriptor, const void* data, std::size_t count) -> ssize_t {
+            if (writesFailAt < 0 || placed < writesFailAt) {
+                const off_t allowed = writesFailAt < 0 ? off_t(count) : writesFailAt - placed;
+                const ssize_t written = write(descriptor, data, std::min(count, static_cast<std::size_t>(allowed)));
+                placed += std::max<ssize_t>(written, 0);
+                return written;
+            }
+            errno = errorCode;
+            return -1;
+        })
+    {
+    }
+
+    // The output bytes placed before the writes failed.
+    off_t Placed() const { return placed; }
+
+private:
+    off_t placed = 0;
+    test::ScopedReadCall reads;
+    test::ScopedWriteCall writes;
+};
+
 class StreamFaultTest : public test::JobFixture, public ::testing::WithParamInterface<StreamFault> { };
 
 TEST_P(StreamFaultTest, JobStopsWithTheFirstFaultInFileOrderAndLeavesEverythingAsItWas)
@@ -147,26 +183,10 @@ TEST_P(StreamFaultTest, JobStopsWithTheFirstFaultInFileOrderAndLeavesEverythingA
 
     off_t placed = 0;
     FileError error = [&] {
-        const test::ScopedReadCall reads([&](int descriptor, void* data, std::size_t count) -> ssize_t {
-            const off_t at = lseek(descriptor, 0, SEEK_CUR);
-            if (fault.readsFailAt < 0 || at < fault.readsFailAt) {
-                const off_t allowed = fault.readsFailAt < 0 ? off_t(count) : fault.readsFailAt - at;
-                return read(descriptor, data, std::min(count, static_cast<std::size_t>(allowed)));
-            }
-            errno = fault.errorCode;
-            return -1;
-        });
-        const test::ScopedWriteCall writes([&](int descriptor, const void* data, std::size_t count) -> ssize_t {
-            if (fault.writesFailAt < 0 || placed < fault.writesFailAt) {
-                const off_t allowed = fault.writesFailAt < 0 ? off_t(count) : fault.writesFailAt - placed;
-                const ssize_t written = write(descriptor, data, std::min(count, static_cast<std::size_t>(allowed)));
-                placed += std::max<ssize_t>(written, 0);
-                return written;
-            }
-            errno = fault.errorCode;
-            return -1;
-        });
-        return ErrorOf([&] { Encrypt(plain, Password, true); });
+        const InjectedFaults faults(fault.readsFailAt, fault.writesFailAt, fault.errorCode);
+        FileError raised = ErrorOf([&] { Encrypt(plain, Password, true); });
+        placed = faults.Placed();
+        return raised;
     }();
 
     EXPECT_EQ(error.cause(), fault.cause);
@@ -198,15 +218,118 @@ INSTANTIATE_TEST_SUITE_P(Faults, StreamFaultTest,
         StreamFault { "ShortSourceReadFails", Short, -1, 300 * 1024, EIO, FileErrorCause::HardwareIo, false }),
     [](const ::testing::TestParamInfo<StreamFault>& fault) { return std::string(fault.param.name); });
 
+// The same faults in an age file's job, to a key and back, whose writes go on while the next
+// window is read and the one after it sealed or opened: the failure of a write in progress comes
+// before that of a later read.
+struct AgeStreamFault {
+    const char* name;
+    bool decrypting;
+    off_t writesFailAt;
+    off_t readsFailAt;
+    int errorCode;
+    FileErrorCause cause;
+    bool namesOutput;
+};
+
+void PrintTo(const AgeStreamFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+// age files to the identity's recipient, and opened with it.
+JobSettings AgeKeySettings(const X25519Identity& identity)
+{
+    JobSettings settings;
+    settings.format = FileFormat::Age;
+    settings.recipients.push_back(identity.Recipient());
+    settings.identities.push_back(X25519Identity::Parse(identity.Encode().View()));
+    return settings;
+}
+
+class AgeStreamFaultTest : public test::JobFixture, public ::testing::WithParamInterface<AgeStreamFault> {
+protected:
+    const X25519Identity identity = X25519Identity::Generate();
+    JobSettings settings = AgeKeySettings(identity);
+};
+
+TEST_P(AgeStreamFaultTest, JobStopsWithTheFirstFaultInFileOrderAndLeavesEverythingAsItWas)
+{
+    const AgeStreamFault& fault = GetParam();
+    const std::string plain = folder / "long";
+    const Bytes content = test::PatternBytes(3 * MiB + 1000);
+    test::WriteBytes(plain, content);
+    EncryptFile(plain, settings, sink, test::SecondZero);
+    const std::string source = fault.decrypting ? plain + ".age" : plain;
+    const std::string output = fault.decrypting ? plain : plain + ".age";
+    const Bytes sourceBytes = test::ReadBytes(source);
+    const Bytes oldOutput(100, 7);
+    test::WriteBytes(output, oldOutput);
+
+    FileError error = [&] {
+        const InjectedFaults faults(fault.readsFailAt, fault.writesFailAt, fault.errorCode);
+        return ErrorOf([&] {
+            fault.decrypting ? DecryptFile(source, settings, sink)
+                             : EncryptFile(source, settings, sink, test::SecondZero);
+        });
+    }();
+
+    EXPECT_EQ(error.cause(), fault.cause);
+    EXPECT_EQ(error.path(), fault.namesOutput ? output : source);
+    EXPECT_EQ(test::ReadBytes(source), sourceBytes);
+    EXPECT_EQ(test::ReadBytes(output), oldOutput);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "long", "long.age" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AgeStreamFaultTest,
+    ::testing::Values(AgeStreamFault { "EncryptionWriteFailsMidway", false, MiB + MiB / 2, -1, EIO,
+                          FileErrorCause::HardwareIo, true },
+        AgeStreamFault {
+            "EncryptionDiskFullAtTheEnd", false, 3 * MiB + 500, -1, ENOSPC, FileErrorCause::DiskFull, true },
+        AgeStreamFault {
+            "EncryptionReadFailsMidway", false, -1, 2 * MiB + 5000, EIO, FileErrorCause::HardwareIo, false },
+        AgeStreamFault { "EncryptionEarlierWriteFailureComesFirst", false, MiB, 2 * MiB + 5000, ENOSPC,
+            FileErrorCause::DiskFull, true },
+        AgeStreamFault { "DecryptionWriteFailsMidway", true, MiB + MiB / 2, -1, EIO, FileErrorCause::HardwareIo, true },
+        AgeStreamFault {
+            "DecryptionDiskFullAtTheEnd", true, 3 * MiB + 500, -1, ENOSPC, FileErrorCause::DiskFull, true },
+        AgeStreamFault {
+            "DecryptionReadFailsMidway", true, -1, 2 * MiB + 5000, EIO, FileErrorCause::HardwareIo, false },
+        AgeStreamFault { "DecryptionEarlierWriteFailureComesFirst", true, MiB - 1000, 2 * MiB + 5000, ENOSPC,
+            FileErrorCause::DiskFull, true }),
+    [](const ::testing::TestParamInfo<AgeStreamFault>& fault) { return std::string(fault.param.name); });
+
 class JobFaultTest : public test::JobFixture { };
 
-TEST_F(JobFaultTest, CancellingFromTheProgressBarStopsTheJobAtOnceAndLeavesEverythingAsItWas)
+// A job of each kind whose source is read ahead of its writes.
+enum class CancelledJob { LegacyEncryption, AgeEncryption, AgeDecryption };
+
+struct Cancelling {
+    const char* name;
+    CancelledJob job;
+    // Writes that may go on once the stop is on its way.
+    int writesAfterwards;
+};
+
+class CancelTest : public test::JobFixture, public ::testing::WithParamInterface<Cancelling> { };
+
+TEST_P(CancelTest, CancellingFromTheProgressBarStopsTheJobAtOnceAndLeavesEverythingAsItWas)
 {
+    const CancelledJob job = GetParam().job;
     const std::string plain = folder / "long";
     const Bytes content = test::PatternBytes(3 * MiB);
     test::WriteBytes(plain, content);
+    const X25519Identity identity = X25519Identity::Generate();
+    JobSettings settings { Secret(Password), true };
+    if (job != CancelledJob::LegacyEncryption) {
+        settings = AgeKeySettings(identity);
+        EncryptFile(plain, settings, sink, test::SecondZero);
+    }
+    const std::string extension = job == CancelledJob::LegacyEncryption ? ".VLX" : ".age";
+    const std::string source = job == CancelledJob::AgeDecryption ? plain + extension : plain;
+    const std::string output = job == CancelledJob::AgeDecryption ? plain : plain + extension;
+    const Bytes sourceBytes = test::ReadBytes(source);
     const Bytes oldOutput(100, 7);
-    test::WriteBytes(plain + ".VLX", oldOutput);
+    test::WriteBytes(output, oldOutput);
 
     struct Cancelled { };
     // Cancels at a position well into the file, as the command line does on a signal.
@@ -223,23 +346,31 @@ TEST_F(JobFaultTest, CancellingFromTheProgressBarStopsTheJobAtOnceAndLeavesEvery
         int positions = 0;
         std::atomic<bool> cancelled = false;
     } cancelling;
-    int writesAfterwards = 0;
+    std::atomic<int> writesAfterwards = 0;
     {
         const test::ScopedWriteCall writes([&](int descriptor, const void* data, std::size_t count) {
             writesAfterwards += cancelling.cancelled ? 1 : 0;
             return write(descriptor, data, count);
         });
-        EXPECT_THROW(
-            EncryptFile(plain, JobSettings { Secret(Password), true }, cancelling, test::SecondZero), Cancelled);
+        EXPECT_THROW(job == CancelledJob::AgeDecryption ? DecryptFile(source, settings, cancelling)
+                                                        : EncryptFile(source, settings, cancelling, test::SecondZero),
+            Cancelled);
     }
     EXPECT_EQ(cancelling.positions, 300);
-    // The stop reaches the I/O thread once the throw has unwound to the job's pipeline: the write
-    // at hand may go on, and one that began while the throw was on its way; no other begins.
-    EXPECT_LE(writesAfterwards, 2);
-    EXPECT_EQ(test::ReadBytes(plain), content);
-    EXPECT_EQ(test::ReadBytes(plain + ".VLX"), oldOutput);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "long", "long.VLX" }));
+    EXPECT_LE(writesAfterwards, GetParam().writesAfterwards);
+    EXPECT_EQ(test::ReadBytes(source), sourceBytes);
+    EXPECT_EQ(test::ReadBytes(output), oldOutput);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string> { "long", "long" + extension }));
 }
+
+// The stop reaches a legacy file's I/O thread once the throw has unwound to the job's pipeline:
+// the write at hand may go on, and one that began while the throw was on its way. An age job
+// waits for the write in its workers' hands before the throw goes on. No other begins.
+INSTANTIATE_TEST_SUITE_P(Jobs, CancelTest,
+    ::testing::Values(Cancelling { "LegacyEncryption", CancelledJob::LegacyEncryption, 2 },
+        Cancelling { "AgeEncryption", CancelledJob::AgeEncryption, 1 },
+        Cancelling { "AgeDecryption", CancelledJob::AgeDecryption, 1 }),
+    [](const ::testing::TestParamInfo<Cancelling>& test) { return std::string(test.param.name); });
 
 TEST_F(JobFaultTest, FileSizeLimitIsDiskFullAndLeavesEverythingAsItWas)
 {
