@@ -133,7 +133,7 @@ void AgeDecryptor::StartOpening(std::size_t slot, ByteSink& sink, std::span<cons
 
 std::span<const std::uint8_t> AgeDecryptor::Authentic(const Window& window)
 {
-    // Every chunk given out but the file's last is whole, so those given out follow each other.
+    // Every chunk written but the file's last is whole, so those written follow each other.
     std::size_t size = 0;
     for (std::size_t at = 0; at < window.chunks && !failure; ++at) {
         const Opened& chunk = window.opened[at];
