@@ -53,9 +53,11 @@ void ChunkWorkers::RunStep(std::size_t at)
 
 void ChunkWorkers::RunThread()
 {
-    // Signals keep coming to the job's thread, which notices them between blocks.
+    // Signals keep coming to the job's thread, which notices them between blocks. SIGPIPE stays:
+    // a write here to a pipe closed by its reader ends the program, as on the job's thread.
     sigset_t all;
     sigfillset(&all);
+    sigdelset(&all, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::uint64_t roundsDone = 0;
     std::unique_lock lock(mutex);

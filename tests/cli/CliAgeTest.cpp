@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace vellora {
@@ -163,6 +165,30 @@ TEST_P(CliAgeSizes, PipesBothWays)
 
 // Empty, one byte, around one chunk, and a few MiB.
 INSTANTIATE_TEST_SUITE_P(Sizes, CliAgeSizes, testing::Values(0, 1, 65535, 65536, 65537, 3 * 1024 * 1024 + 7));
+
+// A reader that stops reading early ends vellora-cli by SIGPIPE, silently, as the shell expects of
+// a program in a pipe: the age format's writes, made on other threads, as the legacy format's.
+TEST_F(CliAge, AReaderThatStopsEndsItBySigpipe)
+{
+    WriteBytes(folder / "plain", PatternBytes(5 * 1024 * 1024));
+    WriteText("password", "password\n");
+    ASSERT_EQ(Cli({ "encrypt", "--format", "age", "-r", Recipient(), "plain" }).exitStatus, 0);
+    WriteText("reader-stops.sh", "\"$@\" 2> err | head -c 10 > /dev/null\nexit \"${PIPESTATUS[0]}\"\n");
+    const auto statusWhenTheReaderStops = [&](const std::string& arguments) {
+        // RunCli has this process ignore SIGPIPE, which the shell would pass on.
+        const auto ignoring = std::signal(SIGPIPE, SIG_DFL);
+        const int status = std::system(("cd " + InQuotes(folder.Path()) + " && bash reader-stops.sh "
+            + InQuotes(VELLORA_CLI_PATH) + " " + arguments)
+                                           .c_str());
+        std::signal(SIGPIPE, ignoring);
+        EXPECT_EQ(Text("err"), "") << arguments;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    constexpr int KilledBySigpipe = 128 + SIGPIPE;
+    EXPECT_EQ(statusWhenTheReaderStops("encrypt --password-file password - < plain"), KilledBySigpipe);
+    EXPECT_EQ(statusWhenTheReaderStops("encrypt --format age -r " + Recipient() + " - < plain"), KilledBySigpipe);
+    EXPECT_EQ(statusWhenTheReaderStops("decrypt -i identity - < plain.age"), KilledBySigpipe);
+}
 
 TEST_F(CliAge, ArmorIsTextThatAgeReads)
 {
